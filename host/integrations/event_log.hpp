@@ -1,0 +1,24 @@
+// The integration event log: one bounded, in-memory list that every live input appends to, and that the
+// status endpoint hands to the browser application.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace lumivar {
+
+inline constexpr size_t kEventLogLimit = 500;
+inline constexpr size_t kStatusEventWindow = 100;
+
+struct integrationEvent {
+  std::string time;  // RFC 3339, UTC, whole seconds
+  std::string source;
+  std::string type;
+  nlohmann::json data = nlohmann::json::object();
+  std::string raw;  // left out of the JSON when empty
+};
+
+/** JSON form with the members in record order. */
+nlohmann::ordered_json eventToJSON(const integrationEvent& e);
+
+}  // namespace lumivar

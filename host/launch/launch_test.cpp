@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "launch/browser_mode.hpp"
+#include "launch/launch_mode.hpp"
+#include "launch/paths.hpp"
+#include "launch/startup_error.hpp"
+#include "testing/temp_home.hpp"
+
+namespace lumivar {
+namespace {
+
+TEST(ParseLaunchMode, TableOfArguments) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string want;
+  };
+  const Case cases[] = {
+      {{}, "integration"},
+      {{"  --LAN-Mode  "}, "lan"},
+      {{"--safe", "--offline"}, "offline"},
+      {{"--bogus", "--safe"}, "safe"},
+      {{"-lan"}, "integration"},
+      {{"--lan", "--unified-mode"}, "integration"},
+      {{"--local"}, "offline"},
+      {{"--integrations"}, "integration"},
+      {{"--safe-mode", "--nonsense"}, "safe"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(parseLaunchMode(c.args), c.want) << ::testing::PrintToString(c.args);
+  }
+}
+
+TEST(ModeStartFailureTitle, CapitalisesOnlyTheFirstLetter) {
+  EXPECT_EQ(modeStartFailureTitle("integration"), "Integration Mode could not start");
+  EXPECT_EQ(modeStartFailureTitle("lan"), "Lan Mode could not start");
+  EXPECT_EQ(modeStartFailureTitle("safe"), "Safe Mode could not start");
+}
+
+TEST(NormalizeBrowserLaunchMode, TableOfTexts) {
+  const std::pair<const char*, const char*> cases[] = {
+      {" Edge ", "edge_app"},
+      {"edge application window", "edge_app"},
+      {"WINDOWS_DEFAULT", "default_browser"},
+      {"default", "default_browser"},
+      {"Headless", "none"},
+      {"do not open automatically", "none"},
+      {"chrome", "webview2"},
+      {"", "webview2"},
+      {"webview2 window", "webview2"},
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(normalizeBrowserLaunchMode(in), want) << in;
+}
+
+TEST(StartupError, TextNamesTheLogAndKeepsQuotes) {
+  EXPECT_EQ(startupErrorText("Safe Mode could not start", "can't bind", "/t/ORVEX_Lumivar.log"),
+            "Safe Mode could not start\n\ncan't bind\n\nDiagnostic log:\n/t/ORVEX_Lumivar.log");
+}
+
+TEST(Paths, FollowTheEnvironment) {
+  testing::TempHome home;
+  EXPECT_EQ(diagnosticLogPath(), home.path("tmp/ORVEX_Lumivar.log"));
+  EXPECT_EQ(appDataDir(), home.path("localappdata/ORVEXLumivar"));
+  EXPECT_EQ(configFilePath(), home.path("appdata/ORVEXLumivar/integration-config.json"));
+  EXPECT_EQ(portableRootDir(), "");
+  EXPECT_EQ(portableStateDir(), "");
+
+  // APPDATA empty: the per-user data folder stands in, which doubles the folder name.
+  home.set("APPDATA", "");
+  EXPECT_EQ(configFilePath(), home.path("localappdata/ORVEXLumivar/ORVEXLumivar/integration-config.json"));
+  // LOCALAPPDATA empty as well: everything lies under the temporary folder.
+  home.set("LOCALAPPDATA", "");
+  EXPECT_EQ(configFilePath(), home.path("tmp/ORVEXLumivar/ORVEXLumivar/integration-config.json"));
+}
+
+TEST(Paths, PortableRoot) {
+  testing::TempHome home;
+  home.set("ORVEX_PORTABLE_ROOT", "   ");
+  EXPECT_EQ(portableRootDir(), "");
+  home.set("ORVEX_PORTABLE_ROOT", "  " + home.root() + "//stick/./x/../ ");
+  EXPECT_EQ(portableRootDir(), home.path("stick"));
+  EXPECT_EQ(portableStateDir(), home.path("stick/Data/ORVEX"));
+  EXPECT_EQ(configFilePath(), home.path("stick/Data/ORVEX/integration-config.json"));
+
+  // A relative root is resolved against the working folder.
+  auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(home.root());
+  home.set("ORVEX_PORTABLE_ROOT", "rel/../port");
+  EXPECT_EQ(portableRootDir(), home.path("port"));
+  std::filesystem::current_path(cwd);
+}
+
+}  // namespace
+}  // namespace lumivar

@@ -1,0 +1,46 @@
+// Hands the operating system's stop request (Ctrl-C, SIGTERM) to whatever is running: the server's
+// shutdown signal once a server runs, and remembered until then.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <utility>
+
+namespace lumivar {
+
+class TerminationRelay {
+ public:
+  static TerminationRelay& instance() {
+    static TerminationRelay relay;
+    return relay;
+  }
+
+  /** Called on a stop request; runs the target, or remembers the request until one is set. */
+  void fire() {
+    std::function<void()> target;
+    {
+      std::lock_guard lock(mu_);
+      fired_ = true;
+      target = target_;
+    }
+    if (target) target();
+  }
+
+  /** Sets (or clears, with an empty function) the target; a request that came earlier runs it at once. */
+  void setTarget(std::function<void()> target) {
+    bool fired;
+    {
+      std::lock_guard lock(mu_);
+      target_ = target;
+      fired = fired_;
+    }
+    if (fired && target) target();
+  }
+
+ private:
+  std::mutex mu_;
+  std::function<void()> target_;
+  bool fired_ = false;
+};
+
+}  // namespace lumivar

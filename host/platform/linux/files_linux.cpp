@@ -1,0 +1,113 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/files.hpp"
+
+namespace lumivar::platform {
+
+namespace {
+
+Error sysError(const std::string& what, const std::string& path, int err) {
+  return Error{what + " " + path + ": " + std::strerror(err)};
+}
+
+std::string parentOf(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+Status writeAll(int fd, std::string_view data, const std::string& path) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return sysError("write", path, errno);
+    }
+    done += static_cast<size_t>(n);
+  }
+  return {};
+}
+
+}  // namespace
+
+Status ensureDir(const std::string& dir, unsigned mode) {
+  if (dir.empty()) return Error{"empty folder path"};
+  struct stat st{};
+  if (::stat(dir.c_str(), &st) == 0) {
+    if (!S_ISDIR(st.st_mode)) return Error{"not a folder: " + dir};
+    if (st.st_uid != ::geteuid()) return Error{"folder " + dir + " belongs to another user"};
+    return {};
+  }
+  std::string parent = parentOf(dir);
+  if (parent != dir && ::access(parent.c_str(), F_OK) != 0) {
+    if (auto st2 = ensureDir(parent, mode); !st2) return st2;
+  }
+  if (::mkdir(dir.c_str(), mode) != 0 && errno != EEXIST) return sysError("mkdir", dir, errno);
+  // mkdir applies the umask; set the bits we asked for exactly.
+  if (::chmod(dir.c_str(), mode) != 0) return sysError("chmod", dir, errno);
+  return {};
+}
+
+Status writeFileAtomic(const std::string& path, std::string_view data, unsigned mode) {
+  std::string tmpl = path + ".tmp-XXXXXX";
+  int fd = ::mkstemp(tmpl.data());
+  if (fd < 0) return sysError("create temporary file for", path, errno);
+  auto fail = [&](Status st) {
+    ::close(fd);
+    ::unlink(tmpl.c_str());
+    return st;
+  };
+  if (::fchmod(fd, mode) != 0) return fail(sysError("chmod", tmpl, errno));
+  if (auto st = writeAll(fd, data, tmpl); !st) return fail(st);
+  if (::fsync(fd) != 0) return fail(sysError("fsync", tmpl, errno));
+  if (::close(fd) != 0) {
+    int err = errno;
+    ::unlink(tmpl.c_str());
+    return sysError("close", tmpl, err);
+  }
+  if (::rename(tmpl.c_str(), path.c_str()) != 0) {
+    int err = errno;
+    ::unlink(tmpl.c_str());
+    return sysError("rename", path, err);
+  }
+  int dfd = ::open(parentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return {};
+}
+
+Result<std::FILE*> openPrivateAppend(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return sysError("open", path, errno);
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    ::close(fd);
+    return Error{"refusing to write " + path + ": not a regular file of this user"};
+  }
+  if ((st.st_mode & 077) != 0) ::fchmod(fd, 0600);
+  std::FILE* f = ::fdopen(fd, "a");
+  if (!f) {
+    int err = errno;
+    ::close(fd);
+    return sysError("fdopen", path, err);
+  }
+  return f;
+}
+
+int fileMode(const std::string& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return -1;
+  return static_cast<int>(st.st_mode & 07777);
+}
+
+}  // namespace lumivar::platform

@@ -1,0 +1,38 @@
+// Who may use a route. A request from this computer passes when it is addressed to this listener by one
+// of its loopback names and does not come from another web origin; any other request needs shack-network
+// access and the station token.
+#pragma once
+
+#include <httplib.h>
+
+#include <string>
+
+namespace lumivar {
+
+class appRuntime;
+
+/** The text, trimmed and without square brackets, is an address in 127.0.0.0/8 or ::1. */
+bool isLoopbackHost(const std::string& text);
+
+/** The request's peer address is a loopback address. */
+bool isLoopbackRemote(const httplib::Request& req);
+
+/** The Host header names this listener: 127.0.0.1, localhost or [::1] with the listener's port. Web
+ *  pages elsewhere reach 127.0.0.1 through names of their own (DNS rebinding); those do not pass. */
+bool hostNamesLoopbackListener(const httplib::Request& req);
+
+/** No Origin header, or the origin the page itself was served from ("http://" + Host). */
+bool originIsOwn(const httplib::Request& req);
+
+/** The value of a request cookie, or empty. */
+std::string requestCookie(const httplib::Request& req, const std::string& name);
+
+/** Constant-time equality of two texts. */
+bool secretEquals(const std::string& a, const std::string& b);
+
+inline constexpr const char* kStationTokenCookie = "orvex_station_token";
+
+/** Runs the admission rules; true when the handler may run, otherwise `res` holds the refusal. */
+bool authMiddleware(appRuntime& rt, const httplib::Request& req, httplib::Response& res);
+
+}  // namespace lumivar

@@ -1,0 +1,55 @@
+#include "server/app_runtime.hpp"
+
+#include <utility>
+
+#include "config/config_file.hpp"
+#include "launch/launch_mode.hpp"
+
+namespace lumivar {
+
+void applySafeOverlay(appConfig& cfg) {
+  cfg.AllowShackNetwork = false;
+  cfg.AutoConnectOnStart = false;
+  for (auto& [key, m] : cfg.Modules) m.Enabled = false;
+}
+
+appRuntime::appRuntime(std::string launchMode, appConfig config, std::string configFile)
+    : cfg(std::move(config)), mode(std::move(launchMode)), configPath(std::move(configFile)) {
+  safeOverlay = mode == kModeSafe;
+}
+
+void appRuntime::signalShutdown() { shutdown.raise(); }
+
+bool appRuntime::moduleEnabled(const std::string& key) const {
+  std::shared_lock lock(mu);
+  if (safeOverlay) return false;
+  auto it = cfg.Modules.find(key);
+  return it != cfg.Modules.end() && it->second.Enabled;
+}
+
+appConfig appRuntime::effectiveConfigLocked() const {
+  appConfig c = cfg;
+  if (safeOverlay) applySafeOverlay(c);
+  return c;
+}
+
+Status appRuntime::saveConfig() { return writeConfigFile(configPath, cfg); }
+
+void appRuntime::closeAll() {
+  std::vector<std::shared_ptr<Closable>> toClose;
+  {
+    std::lock_guard loggerLock(loggerMu);
+    for (auto& [name, l] : listenerNames) toClose.push_back(l);
+    listenerNames.clear();
+  }
+  {
+    std::unique_lock lock(mu);
+    for (auto& l : listeners) toClose.push_back(l);
+    listeners.clear();
+  }
+  for (auto& l : toClose) {
+    if (l) l->close();
+  }
+}
+
+}  // namespace lumivar

@@ -1,0 +1,112 @@
+// The host's one runtime object. It lives for the whole process and owns all host state; every handler
+// and every long-lived task shares it.
+//
+// Lock order: loggerMu before mu (never the other way round); gpsMu is never held together with mu;
+// localWindowMu is taken alone. Each lock is held only while copying or changing state, never across
+// network I/O.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+#include "common/result.hpp"
+#include "config/app_config.hpp"
+#include "integrations/event_log.hpp"
+#include "server/closable.hpp"
+#include "server/shutdown_signal.hpp"
+
+namespace lumivar {
+
+class HttpFront;
+
+class appRuntime {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  appRuntime(std::string launchMode, appConfig config, std::string configFile);
+
+  // ---- guarded by mu ----
+  mutable std::shared_mutex mu;
+  appConfig cfg;
+  std::string mode;  // set once
+  std::string bind;
+  std::string localBind;
+  std::string launchURL;
+  std::string lanNotice;
+  std::string lanRemoteBind;
+  bool lanRemoteReady = false;
+  std::string lanWarning;
+  std::deque<integrationEvent> events;
+  std::map<std::string, std::string> lastContact;
+  std::vector<std::shared_ptr<Closable>> listeners;
+  std::string clusterLoginState;
+  std::string clusterLastError;
+  bool clusterConnected = false;
+  HttpFront* server = nullptr;
+
+  // ---- guarded by loggerMu ----
+  // listenerNames lives here too: some paths change it while managing connectors, others while
+  // applying shack-network access, and one lock for it keeps those from racing.
+  std::mutex loggerMu;
+  std::map<std::string, std::shared_ptr<Closable>> listenerNames;
+  std::map<std::string, std::string> loggerStatus;
+  std::map<std::string, nlohmann::json> loggerLastContact;
+
+  // ---- the shutdown signal ----
+  ShutdownSignal shutdown;
+
+  // ---- guarded by localWindowMu (the last four are set during start-up and only read afterwards) ----
+  std::mutex localWindowMu;
+  std::map<std::string, Clock::time_point> localWindows;
+  uint64_t localWindowGeneration = 0;
+  bool localWindowSeen = false;
+  bool windowManaged = false;
+  Clock::time_point windowLaunchTime{};
+  Clock::duration windowCloseGrace = std::chrono::milliseconds(2500);
+  Clock::duration windowStaleAfter = std::chrono::seconds(120);
+
+  std::string configPath;  // set once
+  std::string lastDownloadedUpdate;
+
+  /** Safe Mode: for this run every module is off and shack-network access and auto-connect are
+   *  cleared. Kept apart from cfg so that a save made in Safe Mode stores the operator's real
+   *  settings, not "everything disabled". */
+  bool safeOverlay = false;
+
+  /** Raises the shutdown signal once; later calls do nothing. */
+  void signalShutdown();
+
+  /** The Enabled flag of a module as this run sees it (Safe Mode turns every module off); false for
+   *  an unknown key. Takes the read lock. */
+  bool moduleEnabled(const std::string& key) const;
+
+  /** The configuration as this run applies it: cfg with the Safe Mode overlay. Caller holds mu. */
+  appConfig effectiveConfigLocked() const;
+
+  /** Writes cfg to configPath. The caller holds the write lock of mu. */
+  Status saveConfig();
+
+  /** Appends an event to the log (500 entries at most) and stamps the source's last contact. An empty
+   *  time means now. Safe from any thread. */
+  void addEvent(const std::string& time, const std::string& source, const std::string& type, nlohmann::json data,
+                const std::string& raw = "");
+
+  /** Stamps the last-contact time of `key` with now. */
+  void touch(const std::string& key);
+
+  /** Closes every listener and connection the runtime owns. */
+  void closeAll();
+};
+
+/** Applies the Safe Mode overlay to a configuration. */
+void applySafeOverlay(appConfig& cfg);
+
+}  // namespace lumivar

@@ -1,0 +1,122 @@
+#include "server/server_endpoints.hpp"
+
+#include <algorithm>
+#include <mutex>
+#include <shared_mutex>
+
+#include "config/config_json.hpp"
+#include "launch/identity.hpp"
+#include "server/app_runtime.hpp"
+#include "server/response.hpp"
+
+namespace lumivar {
+
+void handleReady(appRuntime& rt, const httplib::Request& req, httplib::Response& res) {
+  if (req.method != "GET" && req.method != "HEAD") {
+    res.set_header("Allow", "GET, HEAD");
+    writeError(res, 405, "method not allowed");
+    return;
+  }
+  std::string mode;
+  std::string bind;
+  std::string launchURL;
+  {
+    std::shared_lock lock(rt.mu);
+    mode = rt.mode;
+    bind = rt.bind;
+    launchURL = rt.launchURL;
+  }
+  res.status = 204;
+  res.set_header("Cache-Control", "no-store");
+  res.set_header("X-ORVEX-App", kProductName);
+  res.set_header("X-ORVEX-Version", kBaseVersion);
+  res.set_header("X-ORVEX-Mode", mode);
+  res.set_header("X-ORVEX-Bind", bind);
+  if (!launchURL.empty()) res.set_header("X-ORVEX-Launch-URL", launchURL);
+}
+
+void handleVersion(appRuntime& rt, const httplib::Request&, httplib::Response& res) {
+  JSONMembers out;
+  {
+    std::shared_lock lock(rt.mu);
+    out["mode"] = rt.mode;
+    out["bind"] = rt.bind;
+    out["local_bind"] = rt.localBind;
+    out["lan_remote_bind"] = rt.lanRemoteBind;
+    out["lan_remote_ready"] = rt.lanRemoteReady;
+  }
+  out["name"] = kProductName;
+  out["version"] = kVersionLabel;
+  out["base_version"] = kBaseVersion;
+  writeJSON(res, sortedObject(std::move(out)));
+}
+
+namespace {
+
+// The GPS part of the status until a receiver is connected: nothing connected, no fix, and the
+// switches as configured.
+nlohmann::ordered_json idleGPSStatus(const appConfig& cfg) {
+  nlohmann::ordered_json gps = nlohmann::ordered_json::object();
+  gps["connected"] = false;
+  gps["auto_connect"] = cfg.GPSAutoConnect;
+  gps["auto_apply"] = cfg.GPSAutoApply;
+  gps["auto_recalculate"] = cfg.GPSAutoRecalculate;
+  gps["stale_seconds"] = cfg.GPSStaleSeconds >= 1 ? cfg.GPSStaleSeconds : 15;
+  gps["fix"] = nlohmann::ordered_json{{"valid", false}};
+  return gps;
+}
+
+}  // namespace
+
+nlohmann::ordered_json statusSnapshot(appRuntime& rt) {
+  appConfig cfg;
+  std::vector<integrationEvent> events;
+  std::map<std::string, std::string> lastContact;
+  JSONMembers out;
+  {
+    std::shared_lock lock(rt.mu);
+    cfg = rt.effectiveConfigLocked();
+    size_t start = rt.events.size() > kStatusEventWindow ? rt.events.size() - kStatusEventWindow : 0;
+    events.assign(rt.events.begin() + static_cast<std::ptrdiff_t>(start), rt.events.end());
+    lastContact = rt.lastContact;
+    out["mode"] = rt.mode;
+    out["bind"] = rt.bind;
+    out["local_bind"] = rt.localBind;
+    out["launch_url"] = rt.launchURL;
+    out["lan_notice"] = rt.lanNotice;
+    out["lan_remote_bind"] = rt.lanRemoteBind;
+    out["lan_remote_ready"] = rt.lanRemoteReady;
+    out["lan_warning"] = rt.lanWarning;
+    out["cluster_connected"] = rt.clusterConnected;
+    out["cluster_login_state"] = rt.clusterLoginState;
+    out["cluster_last_error"] = rt.clusterLastError;
+  }
+  nlohmann::ordered_json loggerStatus = nlohmann::ordered_json::object();
+  nlohmann::ordered_json loggerContacts = nlohmann::ordered_json::object();
+  {
+    std::lock_guard lock(rt.loggerMu);
+    for (const auto& [k, v] : rt.loggerStatus) loggerStatus[k] = v;
+    for (const auto& [k, v] : rt.loggerLastContact) loggerContacts[k] = v;
+  }
+  nlohmann::ordered_json modules = nlohmann::ordered_json::object();
+  for (const auto& [key, m] : cfg.Modules) modules[key] = moduleToJSON(m);
+  nlohmann::ordered_json eventList = nlohmann::ordered_json::array();
+  for (const auto& e : events) eventList.push_back(eventToJSON(e));
+  nlohmann::ordered_json contacts = nlohmann::ordered_json::object();
+  for (const auto& [k, v] : lastContact) contacts[k] = v;
+  out["modules"] = std::move(modules);
+  out["last_contact"] = std::move(contacts);
+  out["events"] = std::move(eventList);
+  out["active_logger"] = cfg.ActiveLogger;
+  out["logger_status"] = std::move(loggerStatus);
+  out["logger_contacts"] = std::move(loggerContacts);
+  out["network_evidence"] = nlohmann::ordered_json::array();
+  out["gps"] = idleGPSStatus(cfg);
+  return sortedObject(std::move(out));
+}
+
+void handleStatus(appRuntime& rt, const httplib::Request&, httplib::Response& res) {
+  writeJSON(res, statusSnapshot(rt));
+}
+
+}  // namespace lumivar

@@ -1,0 +1,20 @@
+// The route table of the local API. Each subsystem's handlers are wired in here, in one place, so the
+// whole surface of the API can be read at a glance.
+#include "server/app_runtime.hpp"
+#include "server/route_table.hpp"
+#include "server/server_endpoints.hpp"
+
+namespace lumivar {
+
+RouteTable buildRouteTable(appRuntime& rt) {
+  RouteTable t;
+  auto bindRT = [&rt](void (*fn)(appRuntime&, const httplib::Request&, httplib::Response&)) {
+    return [&rt, fn](const httplib::Request& req, httplib::Response& res) { fn(rt, req, res); };
+  };
+  t.add({"/api/ready", Admission::Open, false, bindRT(handleReady)});
+  t.add({"/api/version", Admission::Station, false, bindRT(handleVersion)});
+  t.add({"/api/status", Admission::Station, false, bindRT(handleStatus)});
+  return t;
+}
+
+}  // namespace lumivar

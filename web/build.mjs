@@ -1,0 +1,61 @@
+// Builds the five files the host stores and serves: index.html, styles.css, app.js, worldmap.js, cities.js.
+// Usage: node web/build.mjs OUTDIR
+// app.js is the bundle of web/src/; the two data files come from their generators in web/data/ when
+// those have produced output, otherwise from the small placeholders kept beside them.
+import { build } from 'esbuild';
+import { copyFile, mkdir, readFile, writeFile, stat } from 'node:fs/promises';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const webDir = path.dirname(fileURLToPath(import.meta.url));
+const outDir = path.resolve(process.argv[2] || path.join(webDir, '..', 'build', 'static'));
+
+async function exists(file) {
+  try {
+    await stat(file);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+/** Writes a file only when its content changed, so the host is not relinked for nothing. */
+async function writeIfChanged(file, content) {
+  try {
+    const old = await readFile(file);
+    if (Buffer.compare(old, Buffer.from(content)) === 0) return;
+  } catch {
+    // missing: write it
+  }
+  await writeFile(file, content);
+}
+
+async function main() {
+  await mkdir(outDir, { recursive: true });
+  const result = await build({
+    entryPoints: [path.join(webDir, 'src', 'main.js')],
+    bundle: true,
+    format: 'iife',
+    target: ['chrome110'],
+    charset: 'utf8',
+    legalComments: 'none',
+    write: false,
+    logLevel: 'warning',
+  });
+  await writeIfChanged(path.join(outDir, 'app.js'), result.outputFiles[0].contents);
+  for (const name of ['index.html', 'styles.css']) {
+    await writeIfChanged(path.join(outDir, name), await readFile(path.join(webDir, 'static', name)));
+  }
+  for (const name of ['cities.js', 'worldmap.js']) {
+    const generated = path.join(webDir, 'data', 'out', name);
+    const source = (await exists(generated)) ? generated : path.join(webDir, 'data', 'placeholder', name);
+    const target = path.join(outDir, name);
+    const [a, b] = await Promise.all([stat(source), stat(target).catch(() => null)]);
+    if (!b || a.size !== b.size || a.mtimeMs > b.mtimeMs) await copyFile(source, target);
+  }
+}
+
+main().catch((err) => {
+  console.error(err.message || err);
+  process.exit(1);
+});
