@@ -40,8 +40,8 @@ const std::map<std::string, moduleConfig>& knownModuleKeys() {
 }
 
 const std::set<std::string>& loggerSourceKeys() {
-  static const std::set<std::string> keys{"wsjtx", "gridtracker", "n1mm",  "generic_udp", "n3fjp",    "fldigi",
-                                          "log4om", "hrd",        "dxlab", "wintest",     "writelog", "adif_watch"};
+  static const std::set<std::string> keys{"wsjtx",  "gridtracker", "n1mm",  "generic_udp", "n3fjp",    "fldigi",
+                                          "log4om", "hrd",         "dxlab", "wintest",     "writelog", "adif_watch"};
   return keys;
 }
 

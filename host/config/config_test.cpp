@@ -14,7 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string configPathIn(const testing::TempHome& home) { return home.path("appdata/ORVEXLumivar/integration-config.json"); }
+std::string configPathIn(const testing::TempHome& home) {
+  return home.path("appdata/ORVEXLumivar/integration-config.json");
+}
 
 void writeText(const std::string& path, const std::string& text) {
   fs::create_directories(fs::path(path).parent_path());
@@ -63,13 +65,15 @@ TEST(LoadConfig, ReadingRules) {
          EXPECT_TRUE(c.AutoConnectOnStart);
          EXPECT_EQ(c.Port, 18000);
        }},
-      {"explicit false is honoured", R"({"auto_connect_on_start":false,"logger_auto_start":false,"gps_auto_apply":false})",
+      {"explicit false is honoured",
+       R"({"auto_connect_on_start":false,"logger_auto_start":false,"gps_auto_apply":false})",
        [](const appConfig& c) {
          EXPECT_FALSE(c.AutoConnectOnStart);
          EXPECT_FALSE(c.LoggerAutoStart);
          EXPECT_FALSE(c.GPSAutoApply);
        }},
-      {"a quoted key inside a text is not the key", R"({"callsign":"\"auto_connect_on_start\"","auto_callbook_lookup":true})",
+      {"a quoted key inside a text is not the key",
+       R"({"callsign":"\"auto_connect_on_start\"","auto_callbook_lookup":true})",
        [](const appConfig& c) {
          EXPECT_TRUE(c.AutoConnectOnStart);
          EXPECT_EQ(c.Callsign, "\"auto_connect_on_start\"");
@@ -92,7 +96,8 @@ TEST(LoadConfig, ReadingRules) {
        [](const appConfig& c) { EXPECT_EQ(c.BrowserLaunchMode, "edge_app"); }},
       {"none always stays", R"({"browser_launch_mode":"None"})",
        [](const appConfig& c) { EXPECT_EQ(c.BrowserLaunchMode, "none"); }},
-      {"module entry replaced whole, unknown dropped", R"({"modules":{"wsjtx":{"enabled":true},"bogus":{"enabled":true}}})",
+      {"module entry replaced whole, unknown dropped",
+       R"({"modules":{"wsjtx":{"enabled":true},"bogus":{"enabled":true}}})",
        [](const appConfig& c) {
          EXPECT_TRUE(c.Modules.at("wsjtx").Enabled);
          EXPECT_EQ(c.Modules.at("wsjtx").Address, "");
@@ -223,11 +228,12 @@ TEST(ConfigJSON, OmitsEmptyMembersAndKeepsDeclarationOrder) {
   appConfig c = defaultConfig();
   c.Modules = {{"noaa", moduleConfig{}}};
   std::string text = configToJSON(c).dump();
-  EXPECT_EQ(text,
-            R"({"bind_address":"127.0.0.1","port":17835,"auto_connect_on_start":true,"modules":{"noaa":{"enabled":false}},)"
-            R"("dx_cluster_host":"dxc.nc7j.com","dx_cluster_port":7373,"active_logger":"manual","logger_auto_start":true,)"
-            R"("auto_callbook_lookup":true,"preferred_callbook":"auto","browser_launch_mode":"webview2",)"
-            R"("browser_preference_version":3,"gps_baud":4800,"gps_auto_apply":true,"gps_stale_seconds":15})");
+  EXPECT_EQ(
+      text,
+      R"({"bind_address":"127.0.0.1","port":17835,"auto_connect_on_start":true,"modules":{"noaa":{"enabled":false}},)"
+      R"("dx_cluster_host":"dxc.nc7j.com","dx_cluster_port":7373,"active_logger":"manual","logger_auto_start":true,)"
+      R"("auto_callbook_lookup":true,"preferred_callbook":"auto","browser_launch_mode":"webview2",)"
+      R"("browser_preference_version":3,"gps_baud":4800,"gps_auto_apply":true,"gps_stale_seconds":15})");
 }
 
 TEST(Secret, RoundTripAndErrors) {

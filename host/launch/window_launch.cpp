@@ -43,11 +43,11 @@ std::string browserModeForThisRun(const std::string& configured, const std::stri
   return kBrowserNone;
 }
 
-Status startDetachedCommand(const platform::Command& cmd) {
-  return platform::startDetached(cmd.program, cmd.args);
-}
+Status startDetachedCommand(const platform::Command& cmd) { return platform::startDetached(cmd.program, cmd.args); }
 
-Status launchDefaultBrowser(const std::string& url) { return startDetachedCommand(platform::defaultBrowserCommand(url)); }
+Status launchDefaultBrowser(const std::string& url) {
+  return startDetachedCommand(platform::defaultBrowserCommand(url));
+}
 
 bool launchAppWindow(const std::string& url, const std::string& rawMode) {
   std::string mode = normalizeBrowserLaunchMode(rawMode);

@@ -13,8 +13,7 @@ Result<std::string> currentExecutablePath();
 
 /** Starts `program` (a path, or a name looked up on PATH) with `args` and does not wait for it. Only a
  *  failure to start is an error. `workDir` empty keeps the current folder. */
-Status startDetached(const std::string& program, const std::vector<std::string>& args,
-                     const std::string& workDir = "");
+Status startDetached(const std::string& program, const std::vector<std::string>& args, const std::string& workDir = "");
 
 /** True when `program` names an executable file, directly or on PATH. */
 bool programAvailable(const std::string& program);

@@ -25,7 +25,9 @@ bool isLoopbackHost(const std::string& text) {
   return v6.is_loopback();
 }
 
-bool isLoopbackRemote(const httplib::Request& req) { return !req.remote_addr.empty() && isLoopbackHost(req.remote_addr); }
+bool isLoopbackRemote(const httplib::Request& req) {
+  return !req.remote_addr.empty() && isLoopbackHost(req.remote_addr);
+}
 
 bool hostNamesLoopbackListener(const httplib::Request& req) {
   if (req.local_port <= 0) return false;

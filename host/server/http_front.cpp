@@ -4,11 +4,11 @@
 
 #include <utility>
 
+#include "platform/sockets.hpp"
 #include "server/admission.hpp"
 #include "server/app_runtime.hpp"
 #include "server/response.hpp"
 #include "server/static_files.hpp"
-#include "platform/sockets.hpp"
 
 namespace lumivar {
 
@@ -61,6 +61,13 @@ bool HttpFront::handleBeforeRouting(const httplib::Request& req, httplib::Respon
   bool bodyMethod = req.method == "POST" || req.method == "PUT" || req.method == "PATCH";
   if (bodyMethod && !req.has_header("Content-Length") && !req.has_header("Transfer-Encoding")) {
     mutableReq.set_header("Content-Length", "0");
+  }
+  // The server library enforces its body limit only on bodies with a declared length; a chunked body
+  // could grow without bound. Nothing the page sends is chunked, so such bodies are refused.
+  if (req.has_header("Transfer-Encoding")) {
+    res.set_header("Connection", "close");
+    writeError(res, 411, "request body needs a Content-Length");
+    return true;
   }
   if (routes_.find(req.path)) return false;  // httplib reads the body, then runRoute answers
   // A request for a static file is answered before its body (if any) is read; closing the connection

@@ -185,8 +185,9 @@ Status runIntegration(const std::string& mode) {
     browserMode = rt.cfg.BrowserLaunchMode;
   }
   if (!warning.empty()) {
-    rt.addEvent("", "lan", "startup_notice",
-                {{"message", warning}, {"local_bind", address}, {"remote_bind", remoteBind}, {"remote_ready", remoteReady}});
+    rt.addEvent(
+        "", "lan", "startup_notice",
+        {{"message", warning}, {"local_bind", address}, {"remote_bind", remoteBind}, {"remote_ready", remoteReady}});
   }
 
   if (auto failure = openOperatorWindow(rt, browserMode); !failure) {

@@ -32,8 +32,8 @@ TEST(DecodeJSONBody, OnlyJSONSentAsJSON) {
 
 TEST(Admission, LoopbackHosts) {
   const std::pair<const char*, bool> cases[] = {
-      {"127.0.0.1", true},  {" 127.9.8.7 ", true}, {"::1", true},        {"[::1]", true},
-      {"::ffff:127.0.0.1", true}, {"10.0.0.1", false}, {"localhost", false}, {"", false}, {"[::2]", false},
+      {"127.0.0.1", true}, {" 127.9.8.7 ", true}, {"::1", true}, {"[::1]", true},  {"::ffff:127.0.0.1", true},
+      {"10.0.0.1", false}, {"localhost", false},  {"", false},   {"[::2]", false},
   };
   for (const auto& [host, want] : cases) EXPECT_EQ(isLoopbackHost(host), want) << host;
 }

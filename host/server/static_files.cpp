@@ -12,9 +12,7 @@ namespace lumivar {
 
 namespace {
 
-std::string_view span(const char* begin, const char* end) {
-  return {begin, static_cast<size_t>(end - begin)};
-}
+std::string_view span(const char* begin, const char* end) { return {begin, static_cast<size_t>(end - begin)}; }
 
 constexpr std::string_view kHTML = "text/html; charset=utf-8";
 constexpr std::string_view kCSS = "text/css; charset=utf-8";

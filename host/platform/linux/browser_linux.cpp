@@ -12,8 +12,7 @@ std::vector<Command> appWindowBrowserCommands(const std::string& url, const std:
   std::vector<Command> out;
   for (const char* name : {"chromium", "microsoft-edge", "google-chrome"}) {
     if (!programAvailable(name)) continue;
-    out.push_back({name,
-                   {"--app=" + url, "--start-maximized", "--no-first-run", "--user-data-dir=" + profileDir}});
+    out.push_back({name, {"--app=" + url, "--start-maximized", "--no-first-run", "--user-data-dir=" + profileDir}});
   }
   return out;
 }

@@ -41,7 +41,7 @@ std::string keyPath() { return keyFolder() + "/protection.key"; }
 Result<Key> readKey(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return Error{std::string("read protection key: ") + std::strerror(errno)};
-  struct stat st{};
+  struct stat st {};
   Key key{};
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
             static_cast<size_t>(st.st_size) == kKeySize && ::read(fd, key.data(), kKeySize) == kKeySize;

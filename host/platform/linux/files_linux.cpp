@@ -40,7 +40,7 @@ Status writeAll(int fd, std::string_view data, const std::string& path) {
 
 Status ensureDir(const std::string& dir, unsigned mode) {
   if (dir.empty()) return Error{"empty folder path"};
-  struct stat st{};
+  struct stat st {};
   if (::stat(dir.c_str(), &st) == 0) {
     if (!S_ISDIR(st.st_mode)) return Error{"not a folder: " + dir};
     if (st.st_uid != ::geteuid()) return Error{"folder " + dir + " belongs to another user"};
@@ -89,7 +89,7 @@ Status writeFileAtomic(const std::string& path, std::string_view data, unsigned 
 Result<std::FILE*> openPrivateAppend(const std::string& path) {
   int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return sysError("open", path, errno);
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
     ::close(fd);
     return Error{"refusing to write " + path + ": not a regular file of this user"};
@@ -105,7 +105,7 @@ Result<std::FILE*> openPrivateAppend(const std::string& path) {
 }
 
 int fileMode(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return -1;
   return static_cast<int>(st.st_mode & 07777);
 }

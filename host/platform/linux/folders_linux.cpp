@@ -23,7 +23,7 @@ std::string nonEmptyEnv(const char* name) {
 std::string homeDir() { return nonEmptyEnv("HOME"); }
 
 bool privateFolderOfMine(const std::string& dir) {
-  struct stat st{};
+  struct stat st {};
   if (::stat(dir.c_str(), &st) != 0) return false;
   return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
 }
@@ -36,8 +36,8 @@ std::string userTempDir() {
   std::string runtime = nonEmptyEnv("XDG_RUNTIME_DIR");
   if (!runtime.empty() && privateFolderOfMine(runtime)) return runtime;
   std::string home = homeDir();
-  std::string dir = home.empty() ? "/tmp/ORVEXLumivar-" + std::to_string(::geteuid())
-                                 : home + "/.cache/ORVEXLumivar/tmp";
+  std::string dir =
+      home.empty() ? "/tmp/ORVEXLumivar-" + std::to_string(::geteuid()) : home + "/.cache/ORVEXLumivar/tmp";
   (void)ensureDir(dir, 0700);
   return dir;
 }

@@ -37,8 +37,10 @@ bool programAvailable(const std::string& program) {
     if (end == std::string::npos) end = dirs.size();
     std::string dir = dirs.substr(start, end - start);
     if (dir.empty()) dir = ".";
-    std::string candidate = dir + "/" + program;
-    struct stat st{};
+    std::string candidate = dir;
+    candidate += '/';
+    candidate += program;
+    struct stat st {};
     if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {
       return true;
     }

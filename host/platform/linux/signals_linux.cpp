@@ -28,7 +28,7 @@ void onTerminationRequest(std::function<void()> onStop) {
   if (wakePipe[0] >= 0) return;
   if (::pipe2(wakePipe, O_CLOEXEC) != 0) return;
   ::fcntl(wakePipe[1], F_SETFL, O_NONBLOCK);
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_handler = onSignal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;

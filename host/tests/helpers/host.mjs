@@ -1,0 +1,130 @@
+// Starts the real host binary in a temporary home for black-box tests: every folder the host uses
+// points into a fresh temporary directory, and the port is one the test chose.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, mkdirSync, readFileSync, writeFileSync, rmSync, chmodSync } from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const repoRoot = path.resolve(here, '..', '..', '..');
+export const hostBinary = path.join(repoRoot, 'build', 'lumivar');
+
+/** A temporary home with the folders the host maps TMPDIR, APPDATA and LOCALAPPDATA onto. */
+export function makeHome() {
+  const root = mkdtempSync(path.join(os.tmpdir(), 'lumivar-host-'));
+  for (const sub of ['tmp', 'appdata', 'localappdata', 'bin']) mkdirSync(path.join(root, sub));
+  const env = {
+    PATH: `${path.join(root, 'bin')}:${process.env.PATH}`,
+    HOME: root,
+    TMPDIR: path.join(root, 'tmp'),
+    APPDATA: path.join(root, 'appdata'),
+    LOCALAPPDATA: path.join(root, 'localappdata'),
+    LANG: 'C.UTF-8',
+  };
+  return {
+    root,
+    env,
+    configPath: path.join(root, 'appdata', 'ORVEXLumivar', 'integration-config.json'),
+    logPath: path.join(root, 'tmp', 'ORVEX_Lumivar.log'),
+    writeConfig(obj) {
+      mkdirSync(path.dirname(this.configPath), { recursive: true });
+      writeFileSync(this.configPath, typeof obj === 'string' ? obj : JSON.stringify(obj));
+    },
+    readLog() {
+      try {
+        return readFileSync(this.logPath, 'utf8');
+      } catch {
+        return '';
+      }
+    },
+    /** Puts a stand-in program on PATH that appends its arguments to `<root>/<name>.calls`. */
+    fakeProgram(name) {
+      const file = path.join(root, 'bin', name);
+      writeFileSync(file, `#!/bin/sh\nprintf '%s\\n' "$*" >> "${path.join(root, name)}.calls"\n`);
+      chmodSync(file, 0o755);
+      return path.join(root, `${name}.calls`);
+    },
+    cleanup() {
+      rmSync(root, { recursive: true, force: true });
+    },
+  };
+}
+
+/** A TCP port that was free a moment ago. */
+export async function freePort() {
+  return new Promise((resolve, reject) => {
+    const srv = net.createServer();
+    srv.once('error', reject);
+    srv.listen(0, '127.0.0.1', () => {
+      const { port } = srv.address();
+      srv.close(() => resolve(port));
+    });
+  });
+}
+
+/** True when nothing listens on the port. */
+export async function portIsFree(port) {
+  return new Promise((resolve) => {
+    const srv = net.createServer();
+    srv.once('error', () => resolve(false));
+    srv.listen(port, '127.0.0.1', () => srv.close(() => resolve(true)));
+  });
+}
+
+/**
+ * Starts the host. Resolves once it printed its ready line (with `url` and `port`), or once it exited
+ * (with `code`), whichever comes first.
+ */
+export function startHost(home, { args = [], env = {}, browserMode = 'none' } = {}) {
+  const childEnv = { ...home.env, ORVEX_BROWSER_MODE: browserMode, ...env };
+  for (const [k, v] of Object.entries(childEnv)) if (v === undefined) delete childEnv[k];
+  const proc = spawn(hostBinary, args, { env: childEnv, stdio: ['ignore', 'pipe', 'pipe'] });
+  const host = { proc, stdout: '', stderr: '', url: null, port: null, code: null };
+  host.exited = new Promise((resolve) => {
+    proc.on('exit', (code, signal) => {
+      host.code = code;
+      host.signal = signal;
+      resolve(code);
+    });
+  });
+  proc.stdout.on('data', (d) => (host.stdout += d));
+  proc.stderr.on('data', (d) => (host.stderr += d));
+  host.ready = new Promise((resolve) => {
+    const check = () => {
+      const m = host.stdout.match(/ready at (http:\/\/127\.0\.0\.1:(\d+)\/\?mode=\w+)/);
+      if (m) {
+        host.url = m[1];
+        host.port = Number(m[2]);
+        host.base = `http://127.0.0.1:${host.port}`;
+        resolve(host);
+      }
+    };
+    proc.stdout.on('data', check);
+    host.exited.then(() => resolve(host));
+  });
+  /** Sends SIGTERM and waits for the exit. */
+  host.stop = async () => {
+    if (host.code === null && host.signal === undefined) proc.kill('SIGTERM');
+    return host.exited;
+  };
+  return host;
+}
+
+/** Raw HTTP/1.1 exchange over one socket, for requests fetch() will not send. */
+export function rawRequest(port, text, timeoutMs = 3000) {
+  return new Promise((resolve) => {
+    const sock = net.connect(port, '127.0.0.1');
+    let data = '';
+    const done = () => {
+      sock.destroy();
+      resolve(data);
+    };
+    sock.setTimeout(timeoutMs, done);
+    sock.on('data', (d) => (data += d.toString('latin1')));
+    sock.on('end', done);
+    sock.on('error', done);
+    sock.write(text);
+  });
+}
