@@ -37,17 +37,18 @@ test: build lint test-host test-web test-e2e
 
 test-host: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 120
-	@node --test --test-concurrency=4 host/tests/
+	@node --test --test-concurrency=4 $$(find host/tests -maxdepth 1 -name '*.test.mjs' | sort)
 
 test-web: build
-	@node --test web/test/
+	@node --test $$(find web/test -maxdepth 1 -name '*.test.mjs' | sort)
 
 test-e2e: build
-	@node --test --test-concurrency=2 web/test/e2e/
+	@tests=$$(find web/test/e2e -name '*.test.mjs' 2>/dev/null | sort); \
+	  if [ -n "$$tests" ]; then node --test --test-concurrency=2 $$tests; fi
 
 lint: bootstrap
 	@clang-format --dry-run -Werror $$(git ls-files 'host/*.cpp' 'host/*.hpp' 'bench/*.cpp' 'fuzz/*.cpp' 2>/dev/null)
-	@npx --no-install eslint --max-warnings=0 web bench host/tests
+	@npx --no-install eslint --max-warnings=0 .
 
 # libFuzzer targets, built with clang. `make fuzz` runs each for FUZZ_SECONDS over its seed corpus.
 FUZZ_SECONDS ?= 30
