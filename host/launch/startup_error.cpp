@@ -1,5 +1,6 @@
 #include "launch/startup_error.hpp"
 
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 #include "launch/identity.hpp"
@@ -9,7 +10,7 @@
 namespace lumivar {
 
 std::string startupErrorText(const std::string& title, const std::string& message, const std::string& logPath) {
-  return title + "\n\n" + message + "\n\nDiagnostic log:\n" + logPath;
+  return fmt::format("{}\n\n{}\n\nDiagnostic log:\n{}", title, message, logPath);
 }
 
 void showStartupError(const std::string& title, const Status& err) {
