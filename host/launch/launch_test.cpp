@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "launch/browser_mode.hpp"
+#include "launch/file_url.hpp"
 #include "launch/launch_mode.hpp"
+#include "launch/modes.hpp"
+#include "launch/native_window.hpp"
 #include "launch/paths.hpp"
 #include "launch/startup_error.hpp"
 #include "testing/temp_home.hpp"
@@ -87,6 +90,41 @@ TEST(Paths, PortableRoot) {
   home.set("ORVEX_PORTABLE_ROOT", "rel/../port");
   EXPECT_EQ(portableRootDir(), home.path("port"));
   std::filesystem::current_path(cwd);
+}
+
+TEST(NormalizeRequestedMode, TableOfNames) {
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      {"integration", "integration", "--integration-mode"},
+      {" Online ", "integration", "--integration-mode"},
+      {"  LAN ", "lan", "--lan-mode"},
+      {"safe", "safe", "--safe-mode"},
+      {"local", "offline", "--offline-mode"},
+      {"OFFLINE", "offline", "--offline-mode"},
+  };
+  for (const auto& [in, mode, sw] : cases) {
+    auto r = normalizeRequestedMode(in);
+    ASSERT_TRUE(r) << in;
+    EXPECT_EQ(r->mode, mode);
+    EXPECT_EQ(r->relaunchSwitch, sw);
+  }
+  EXPECT_EQ(normalizeRequestedMode(" turbo ").message(), "unsupported operating mode \" turbo \"");
+  EXPECT_EQ(normalizeRequestedMode("a\"b").message(), "unsupported operating mode \"a\\\"b\"");
+}
+
+TEST(FileURL, PercentEncodesEveryAwkwardCharacter) {
+  EXPECT_EQ(fileURL("/home/op/offline-ui-v061/index.html"), "file:///home/op/offline-ui-v061/index.html");
+  EXPECT_EQ(fileURL("/tmp/My Radio #1/100% ?ok/index.html"), "file:///tmp/My%20Radio%20%231/100%25%20%3Fok/index.html");
+  EXPECT_EQ(fileURL("/t/d\xC3\xBC/x"), "file:///t/d%C3%BC/x");
+}
+
+TEST(NativeNavigationFailurePage, EscapesReasonAndAddress) {
+  std::string page = nativeNavigationFailurePage("http://127.0.0.1:1/?a=<b>&c=\"d\"", "it's <bad>");
+  EXPECT_NE(page.find("http://127.0.0.1:1/?a=&lt;b&gt;&amp;c=&quot;d&quot;"), std::string::npos);
+  EXPECT_NE(page.find("it&#39;s &lt;bad&gt;"), std::string::npos);
+  EXPECT_EQ(page.find("<bad>"), std::string::npos);
+  EXPECT_EQ(page.find("<script"), std::string::npos);
+  EXPECT_NE(page.find("<title>ORVEX Window Diagnostic</title>"), std::string::npos);
+  EXPECT_NE(page.find("The installed Hotfix 2 R2 release has not been changed."), std::string::npos);
 }
 
 }  // namespace

@@ -15,4 +15,7 @@ class ShutdownSignal;
  *  runs after the window has closed. */
 Status runNativeAppWindow(const std::string& url, const ShutdownSignal* shutdown, std::function<void()> onClose);
 
+/** The self-contained page shown when the first navigation fails or takes too long. */
+std::string nativeNavigationFailurePage(const std::string& url, const std::string& reason);
+
 }  // namespace lumivar

@@ -1,7 +1,41 @@
 #include "launch/offline_mode.hpp"
 
+#include <spdlog/spdlog.h>
+
+#include <string>
+
+#include "launch/browser_mode.hpp"
+#include "launch/file_url.hpp"
+#include "launch/native_window.hpp"
+#include "launch/paths.hpp"
+#include "launch/window_launch.hpp"
+#include "platform/files.hpp"
+#include "server/static_files.hpp"
+
 namespace lumivar {
 
-Status runOffline(const std::string&) { return Error{"Local / Offline Mode is not available in this build"}; }
+Status runOffline(const std::string& browserMode) {
+  std::string dataDir = appDataDir();
+  if (auto st = platform::ensureDir(dataDir, 0700); !st) return st;
+  std::string folder = joinPath(dataDir, "offline-ui-v061");
+  if (auto st = platform::ensureDir(folder, 0755); !st) return st;
+  for (const auto& file : staticFiles()) {
+    if (auto st = platform::writeFileAtomic(joinPath(folder, std::string(file.name)), file.content, 0644); !st) {
+      return st;
+    }
+  }
+  std::string url = fileURL(joinPath(folder, "index.html")) + "?mode=offline";
+
+  std::string mode = normalizeBrowserLaunchMode(browserMode);
+  if (mode == kBrowserNone) mode = kBrowserWebView2;  // Offline Mode always opens a window
+  if (mode == kBrowserWebView2) {
+    auto st = runNativeAppWindow(url, nullptr, nullptr);
+    if (st) return {};
+    spdlog::info("native WebView2 offline host unavailable; using Edge application fallback: {}", st.message());
+    mode = kBrowserEdgeApp;
+  }
+  if (launchAppWindow(url, mode)) return {};
+  return Error{"could not open the Offline Mode operator window"};
+}
 
 }  // namespace lumivar

@@ -10,6 +10,7 @@
 #include "launch/diag_log.hpp"
 #include "launch/identity.hpp"
 #include "launch/launch_mode.hpp"
+#include "launch/modes.hpp"
 #include "launch/offline_mode.hpp"
 #include "launch/paths.hpp"
 #include "launch/startup_error.hpp"
@@ -42,6 +43,7 @@ int runProcess(const std::vector<std::string>& args) {
     showStartupError(modeStartFailureTitle(mode), st);
   }
 
+  waitForPendingRelaunches();
   closeDiagnosticLog();
   if (serverLeftRequestsRunning()) {
     std::fflush(nullptr);

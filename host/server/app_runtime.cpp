@@ -52,4 +52,27 @@ void appRuntime::closeAll() {
   }
 }
 
+void appRuntime::startTask(std::function<void()> fn) {
+  std::lock_guard lock(tasksMu_);
+  tasks_.emplace_back(std::move(fn));
+}
+
+void appRuntime::joinTasks() {
+  std::vector<std::thread> running;
+  {
+    std::lock_guard lock(tasksMu_);
+    running.swap(tasks_);
+  }
+  for (auto& t : running) {
+    if (t.joinable()) t.join();
+  }
+}
+
+void appRuntime::signalShutdownAfter(std::chrono::milliseconds delay) {
+  startTask([this, delay] {
+    shutdown.waitFor(delay);
+    signalShutdown();
+  });
+}
+
 }  // namespace lumivar

@@ -9,12 +9,14 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <shared_mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/result.hpp"
@@ -104,6 +106,19 @@ class appRuntime {
 
   /** Closes every listener and connection the runtime owns. */
   void closeAll();
+
+  /** Runs `fn` on a thread of its own that the runtime joins before it goes away. Such tasks must end
+   *  soon after the shutdown signal. */
+  void startTask(std::function<void()> fn);
+  /** Waits for every task started with startTask. Call after the shutdown signal. */
+  void joinTasks();
+
+  /** Raises the shutdown signal after `delay`, so that a reply can still leave first. */
+  void signalShutdownAfter(std::chrono::milliseconds delay);
+
+ private:
+  std::mutex tasksMu_;
+  std::vector<std::thread> tasks_;
 };
 
 /** Applies the Safe Mode overlay to a configuration. */

@@ -11,6 +11,7 @@
 #include <shared_mutex>
 
 #include "common/clock.hpp"
+#include "common/timings.hpp"
 #include "config/config_file.hpp"
 #include "launch/browser_mode.hpp"
 #include "launch/identity.hpp"
@@ -23,6 +24,7 @@
 #include "server/http_front.hpp"
 #include "server/route_table.hpp"
 #include "server/shack_network.hpp"
+#include "server/window_sessions.hpp"
 
 namespace lumivar {
 
@@ -68,7 +70,9 @@ std::optional<Status> handOverToRunningInstance(const std::string& mode, const s
 std::atomic<bool> requestsLeftRunning{false};
 
 void stopServer(ServerParts* parts, milliseconds grace) {
+  parts->rt->signalShutdown();  // ends the runtime's own tasks
   parts->rt->closeAll();
+  parts->rt->joinTasks();
   if (!parts->front->shutdown(grace)) {
     // Left allocated on purpose (see ServerParts).
     spdlog::info("requests still running after {}; ending without them", formatMillis(grace));
@@ -87,7 +91,8 @@ Status openOperatorWindow(appRuntime& rt, const std::string& configuredMode) {
   std::string browserMode = browserModeForThisRun(configuredMode, url);
   if (browserMode == kBrowserWebView2) {
     rt.windowManaged = false;
-    auto st = runNativeAppWindow(url, &rt.shutdown, [&rt] { rt.signalShutdown(); });
+    std::string windowURL = testWindowURL().empty() ? url : testWindowURL();
+    auto st = runNativeAppWindow(windowURL, &rt.shutdown, [&rt] { rt.signalShutdown(); });
     if (!st) {
       rt.addEvent("", "window", "native_window_failed",
                   {{"error", st.message()}, {"diagnostic_launcher", "Launch_Diagnostic_Browser.cmd"}});
@@ -98,6 +103,7 @@ Status openOperatorWindow(appRuntime& rt, const std::string& configuredMode) {
   }
   rt.windowManaged = browserMode != kBrowserNone;
   rt.windowLaunchTime = appRuntime::Clock::now();
+  if (rt.windowManaged) monitorLocalWindows(rt);
   if (!launchAppWindowWithRetry(url, browserMode, 2) && rt.windowManaged) {
     spdlog::info("browser could not be opened automatically; the server will stop if no local window connects");
   }
@@ -117,6 +123,8 @@ Status runIntegration(const std::string& mode) {
   auto* parts = new ServerParts;
   parts->rt = std::make_unique<appRuntime>(mode, loaded.cfg, path);
   appRuntime& rt = *parts->rt;
+  rt.windowCloseGrace = timings().windowCloseGrace;
+  rt.windowStaleAfter = timings().windowStaleAfter;
   parts->routes = buildRouteTable(rt);
   parts->front = std::make_unique<HttpFront>(rt, parts->routes);
 

@@ -1,8 +1,10 @@
 // The route table of the local API. Each subsystem's handlers are wired in here, in one place, so the
 // whole surface of the API can be read at a glance.
+#include "launch/mode_endpoints.hpp"
 #include "server/app_runtime.hpp"
 #include "server/route_table.hpp"
 #include "server/server_endpoints.hpp"
+#include "server/window_sessions.hpp"
 
 namespace lumivar {
 
@@ -14,6 +16,11 @@ RouteTable buildRouteTable(appRuntime& rt) {
   t.add({"/api/ready", Admission::Open, false, bindRT(handleReady)});
   t.add({"/api/version", Admission::Station, false, bindRT(handleVersion)});
   t.add({"/api/status", Admission::Station, false, bindRT(handleStatus)});
+  t.add({"/api/window/open", Admission::Station, false, bindRT(handleWindowOpen)});
+  t.add({"/api/window/ping", Admission::Station, false, bindRT(handleWindowPing)});
+  t.add({"/api/window/close", Admission::Station, true, bindRT(handleWindowClose)});
+  t.add({"/api/exit", Admission::Station, true, bindRT(handleExit)});
+  t.add({"/api/mode/switch", Admission::Station, true, bindRT(handleModeSwitch)});
   return t;
 }
 

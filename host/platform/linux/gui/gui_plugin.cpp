@@ -1,22 +1,29 @@
-// The desktop plug-in: GTK dialogs (and the native window) behind the plain C table of gui_abi.h.
-#include <gtk/gtk.h>
-
+// The desktop plug-in's entry: the function table of gui_abi.h.
 #include "gui_abi.h"
+#include "gui_parts.hpp"
 
 namespace {
 
-int showError(const char* caption, const char* text) {
-  if (!gtk_init_check(nullptr, nullptr)) return 1;
-  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", text);
-  gtk_window_set_title(GTK_WINDOW(dialog), caption);
-  gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
-  gtk_dialog_run(GTK_DIALOG(dialog));
-  gtk_widget_destroy(dialog);
-  while (gtk_events_pending()) gtk_main_iteration();
-  return 0;
-}
-
-const lumivar_gui_api kApi{LUMIVAR_GUI_ABI_VERSION, showError};
+const lumivar_gui_api kApi{
+    LUMIVAR_GUI_ABI_VERSION,
+    lumivar_gui::showError,
+    lumivar_gui::windowCreate,
+    lumivar_gui::windowSetMessageHandler,
+    lumivar_gui::windowAddStartScript,
+    lumivar_gui::windowEval,
+    lumivar_gui::windowSetMinSize,
+    lumivar_gui::windowSetIcon,
+    lumivar_gui::windowMoveToActiveMonitor,
+    lumivar_gui::windowSetNavigationHandler,
+    lumivar_gui::windowNavigate,
+    lumivar_gui::windowSetHTML,
+    lumivar_gui::windowShowMaximized,
+    lumivar_gui::windowDispatch,
+    lumivar_gui::windowRun,
+    lumivar_gui::windowDestroy,
+    lumivar_gui::windowFree,
+    lumivar_gui::freeString,
+};
 
 }  // namespace
 

@@ -1,0 +1,53 @@
+#include "common/timings.hpp"
+
+#include <cstdlib>
+#include <string>
+
+namespace lumivar {
+
+namespace {
+
+Timings readTimings() {
+  Timings t;
+  const char* spec = std::getenv("LUMIVAR_TEST_TIMINGS");
+  if (!spec) return t;
+  std::string text(spec);
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find(',', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string item = text.substr(pos, end - pos);
+    pos = end + 1;
+    auto eq = item.find('=');
+    if (eq == std::string::npos) continue;
+    std::string name = item.substr(0, eq);
+    char* stop = nullptr;
+    long long ms = std::strtoll(item.c_str() + eq + 1, &stop, 10);
+    if (!stop || *stop != '\0' || ms <= 0) continue;
+    std::chrono::milliseconds value(ms);
+    if (name == "navigation") t.navigationTimeout = value;
+    if (name == "grace") t.windowCloseGrace = value;
+    if (name == "stale") t.windowStaleAfter = value;
+    if (name == "first_window") t.firstWindowWait = value;
+    if (name == "sweep") t.windowSweepInterval = value;
+    if (name == "mode_switch") t.modeSwitchDelay = value;
+  }
+  return t;
+}
+
+}  // namespace
+
+const std::string& testWindowURL() {
+  static const std::string url = [] {
+    const char* v = std::getenv("LUMIVAR_TEST_WINDOW_URL");
+    return std::string(v ? v : "");
+  }();
+  return url;
+}
+
+const Timings& timings() {
+  static const Timings t = readTimings();
+  return t;
+}
+
+}  // namespace lumivar

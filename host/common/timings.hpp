@@ -1,0 +1,28 @@
+// Durations of the window and shutdown rules. The defaults are the product's; the variable
+// LUMIVAR_TEST_TIMINGS ("name=milliseconds,...") shortens them so tests of the 30-second and
+// 120-second rules do not take minutes.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace lumivar {
+
+struct Timings {
+  std::chrono::milliseconds navigationTimeout{15000};   // native window: first navigation
+  std::chrono::milliseconds windowCloseGrace{2500};     // last local window gone → stop
+  std::chrono::milliseconds windowStaleAfter{120000};   // window session without heartbeat
+  std::chrono::milliseconds firstWindowWait{30000};     // no window at all after launch
+  std::chrono::milliseconds windowSweepInterval{5000};  // how often sessions are swept
+  std::chrono::milliseconds modeSwitchDelay{1800};      // relaunch after a mode switch
+  std::chrono::milliseconds exitSignalDelay{150};       // reply first, then stop
+};
+
+/** The timings of this process, read once. */
+const Timings& timings();
+
+/** Tests only: LUMIVAR_TEST_WINDOW_URL, an address the native window opens instead of the server's
+ *  own page (so a test page can exercise the window's page functions). Empty normally. */
+const std::string& testWindowURL();
+
+}  // namespace lumivar

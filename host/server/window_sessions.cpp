@@ -1,0 +1,147 @@
+#include "server/window_sessions.hpp"
+
+#include <spdlog/spdlog.h>
+
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+
+#include "common/text.hpp"
+#include "common/timings.hpp"
+#include "server/admission.hpp"
+#include "server/app_runtime.hpp"
+#include "server/response.hpp"
+
+namespace lumivar {
+
+namespace {
+
+using Clock = appRuntime::Clock;
+
+// The session id of a window request, or the refusal already written into `res`.
+std::optional<std::string> readLocalWindowID(const httplib::Request& req, httplib::Response& res) {
+  if (!isLoopbackRemote(req)) {
+    writeError(res, 403, "local control window required");
+    return std::nullopt;
+  }
+  int status = req.method == "POST" ? 400 : 405;
+  if (req.method != "POST") {
+    writeError(res, status, "POST required");
+    return std::nullopt;
+  }
+  auto body = decodeJSONBody(req, 4096);
+  if (!body || !body->is_object() || (body->contains("id") && !(*body)["id"].is_string() && !(*body)["id"].is_null())) {
+    writeError(res, status, "invalid window-session request");
+    return std::nullopt;
+  }
+  std::string id = body->contains("id") && (*body)["id"].is_string() ? trimSpace((*body)["id"].get<std::string>()) : "";
+  if (id.size() < 8 || id.size() > 128) {
+    writeError(res, status, "invalid window-session id");
+    return std::nullopt;
+  }
+  return id;
+}
+
+void recordSession(appRuntime& rt, const httplib::Request& req, httplib::Response& res, bool opening) {
+  auto id = readLocalWindowID(req, res);
+  if (!id) return;
+  size_t live = 0;
+  {
+    std::lock_guard lock(rt.localWindowMu);
+    rt.localWindows[*id] = Clock::now();
+    rt.localWindowSeen = true;
+    if (opening) ++rt.localWindowGeneration;
+    live = rt.localWindows.size();
+  }
+  writeJSON(res, sortedObject({{"ok", true}, {"local_windows", live}}));
+}
+
+std::string modeOf(appRuntime& rt) {
+  std::shared_lock lock(rt.mu);
+  return rt.mode;
+}
+
+}  // namespace
+
+void handleWindowOpen(appRuntime& rt, const httplib::Request& req, httplib::Response& res) {
+  recordSession(rt, req, res, true);
+}
+
+void handleWindowPing(appRuntime& rt, const httplib::Request& req, httplib::Response& res) {
+  recordSession(rt, req, res, false);
+}
+
+void handleWindowClose(appRuntime& rt, const httplib::Request& req, httplib::Response& res) {
+  auto id = readLocalWindowID(req, res);
+  if (!id) return;
+  bool arm = false;
+  uint64_t generation = 0;
+  {
+    std::lock_guard lock(rt.localWindowMu);
+    rt.localWindows.erase(*id);
+    generation = ++rt.localWindowGeneration;
+    arm = rt.localWindowSeen && rt.localWindows.empty();
+  }
+  if (arm) scheduleWindowManagedShutdown(rt, generation);
+  res.status = 204;
+}
+
+void scheduleWindowManagedShutdown(appRuntime& rt, uint64_t generation) {
+  if (!rt.windowManaged) return;
+  auto grace = rt.windowCloseGrace > Clock::duration::zero() ? rt.windowCloseGrace
+                                                             : Clock::duration(std::chrono::milliseconds(2500));
+  rt.startTask([&rt, generation, grace] {
+    if (rt.shutdown.waitFor(grace)) return;
+    bool fire = false;
+    {
+      std::lock_guard lock(rt.localWindowMu);
+      fire = rt.localWindowSeen && rt.localWindows.empty() && rt.localWindowGeneration == generation;
+    }
+    if (!fire) return;
+    spdlog::info("last local operator window closed; stopping {} server", modeOf(rt));
+    rt.signalShutdown();
+  });
+}
+
+void monitorLocalWindows(appRuntime& rt) {
+  rt.startTask([&rt] {
+    const auto interval = timings().windowSweepInterval;
+    const auto firstWindowWait = timings().firstWindowWait;
+    while (!rt.shutdown.waitFor(interval)) {
+      bool removed = false;
+      bool armed = false;
+      bool neverSeen = false;
+      uint64_t generation = 0;
+      auto now = Clock::now();
+      {
+        std::lock_guard lock(rt.localWindowMu);
+        if (rt.localWindowSeen) {
+          auto staleAfter = rt.windowStaleAfter > Clock::duration::zero() ? rt.windowStaleAfter
+                                                                          : Clock::duration(std::chrono::seconds(120));
+          for (auto it = rt.localWindows.begin(); it != rt.localWindows.end();) {
+            if (now - it->second > staleAfter) {
+              it = rt.localWindows.erase(it);
+              removed = true;
+            } else {
+              ++it;
+            }
+          }
+          if (removed) generation = ++rt.localWindowGeneration;
+          armed = removed && rt.localWindows.empty();
+        } else {
+          neverSeen = rt.windowLaunchTime != Clock::time_point{} && now - rt.windowLaunchTime > firstWindowWait;
+        }
+      }
+      if (armed) scheduleWindowManagedShutdown(rt, generation);
+      if (neverSeen) {
+        spdlog::info("no local operator window connected within {} seconds; stopping {} server",
+                     std::chrono::duration_cast<std::chrono::seconds>(firstWindowWait).count(), modeOf(rt));
+        rt.signalShutdown();
+        return;
+      }
+    }
+  });
+}
+
+}  // namespace lumivar

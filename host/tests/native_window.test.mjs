@@ -1,0 +1,130 @@
+// The native operator window under a private X display: it opens on the server, the page gets its three
+// host functions, links leave for the desktop browser, and the window and the server stop together.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import http from 'node:http';
+import { existsSync, readFileSync } from 'node:fs';
+import { makeHome, freePort, startHost } from './helpers/host.mjs';
+import { startXvfb } from './helpers/xvfb.mjs';
+
+let xvfb;
+before(async () => {
+  xvfb = await startXvfb();
+});
+after(async () => {
+  await xvfb?.stop();
+});
+
+async function waitFor(cond, ms = 15000, what = 'condition') {
+  const end = Date.now() + ms;
+  while (!(await cond())) {
+    if (Date.now() > end) throw new Error(`${what} not met in time`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+/** A loopback server for the test page; it records what the page reports at /report. */
+async function pageServer(html, { answer = true } = {}) {
+  const reports = [];
+  const server = http.createServer((req, res) => {
+    if (!answer) return; // never answers: the window's first navigation times out
+    if (req.url.startsWith('/report')) {
+      let body = '';
+      req.on('data', (d) => (body += d));
+      req.on('end', () => {
+        reports.push(JSON.parse(body));
+        res.end('ok');
+      });
+      return;
+    }
+    res.setHeader('Content-Type', 'text/html; charset=utf-8');
+    res.end(html);
+  });
+  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  return { server, reports, url: `http://127.0.0.1:${server.address().port}/page`, close: () => server.close() };
+}
+
+function nativeHost(home, env = {}) {
+  return startHost(home, { browserMode: 'webview2', env: { DISPLAY: xvfb.display, ...env } });
+}
+
+test('the native window opens on the real server and closes with it', async () => {
+  const home = makeHome();
+  home.writeConfig({ port: await freePort() });
+  const host = nativeHost(home);
+  await host.ready;
+  await waitFor(() => /native WebView2 navigation completed successfully: http:\/\/127\.0\.0\.1:\d+\/\?mode=integration/.test(home.readLog()), 20000, 'first navigation');
+  host.proc.kill('SIGTERM'); // the shutdown signal closes the window
+  assert.equal(await host.exited, 0);
+  assert.match(home.readLog(), /native WebView2 operator window closed/);
+  home.cleanup();
+});
+
+test('page functions: markers, external links, and closing the window stops the server', async () => {
+  const page = await pageServer(`<!doctype html><html><body>
+<a id="ext" href="https://127.0.0.2:9/elsewhere">elsewhere</a>
+<a id="ftp" href="ftp://127.0.0.1/file">ftp</a>
+<a id="mail" href="mailto:k1abc@127.0.0.1">mail</a>
+<a id="blob" download="x.txt">download</a>
+<script>
+async function report(what) { await fetch('/report', { method: 'POST', body: JSON.stringify(what) }); }
+(async () => {
+  await report({ native: window.__ORVEX_NATIVE_WEBVIEW2__, host: window.__ORVEX_NATIVE_HOST__,
+    fns: ['orvexOpenExternal', 'orvexCloseWindow', 'orvexSwitchMode'].map((n) => typeof window[n]) });
+  document.getElementById('ext').click();
+  document.getElementById('ftp').click();
+  document.getElementById('mail').click();
+  const rejected = await window.orvexOpenExternal('ftp://127.0.0.1/x').then(() => 'resolved', (e) => e.message);
+  const badMode = await window.orvexSwitchMode('turbo').then(() => 'resolved', (e) => e.message);
+  await new Promise((r) => setTimeout(r, 500));
+  await report({ still: location.pathname, rejected, badMode });
+  await window.orvexCloseWindow();
+})();
+</script></body></html>`);
+  const home = makeHome();
+  const calls = home.fakeProgram('xdg-open');
+  home.writeConfig({ port: await freePort() });
+  const host = nativeHost(home, { LUMIVAR_TEST_WINDOW_URL: page.url });
+  try {
+    await host.ready;
+    assert.equal(await Promise.race([host.exited, new Promise((r) => setTimeout(() => r('timeout'), 20000))]), 0);
+    assert.deepEqual(page.reports[0], { native: true, host: 'webview2', fns: ['function', 'function', 'function'] });
+    assert.deepEqual(page.reports[1], {
+      still: '/page',
+      rejected: 'only HTTP, HTTPS, and mail links may be opened externally',
+      badMode: 'unsupported operating mode "turbo"',
+    });
+    const opened = existsSync(calls) ? readFileSync(calls, 'utf8').trim().split('\n') : [];
+    assert.deepEqual(opened.sort(), ['https://127.0.0.2:9/elsewhere', 'mailto:k1abc@127.0.0.1']);
+  } finally {
+    page.close();
+    await host.stop();
+    home.cleanup();
+  }
+});
+
+test('a page that never answers shows the diagnostic page after the time-out', async () => {
+  const page = await pageServer('', { answer: false });
+  const home = makeHome();
+  home.writeConfig({ port: await freePort() });
+  const host = nativeHost(home, { LUMIVAR_TEST_WINDOW_URL: page.url, LUMIVAR_TEST_TIMINGS: 'navigation=2000' });
+  try {
+    await host.ready;
+    await waitFor(() => /native WebView2 navigation timed out after 2 seconds: http:\/\/127\.0\.0\.1:\d+\/page/.test(home.readLog()), 15000, 'time-out');
+  } finally {
+    await host.stop();
+    page.close();
+    home.cleanup();
+  }
+});
+
+test('without a display the native window cannot start, and that is reported', async () => {
+  const home = makeHome();
+  home.writeConfig({ port: await freePort() });
+  // A display that does not exist: the plug-in loads, but the window cannot be created.
+  const host = startHost(home, { browserMode: 'webview2', env: { DISPLAY: ':9999' } });
+  assert.equal(await host.exited, 0);
+  assert.match(host.stderr, /Integration Mode could not start/);
+  assert.match(home.readLog(), /integration launch failed: the ORVEX application window could not initialize: .*Launch_Diagnostic_Browser\.cmd/);
+  home.cleanup();
+});

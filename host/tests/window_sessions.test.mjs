@@ -1,0 +1,168 @@
+// Window sessions, managed shutdown, exit and mode switching, seen from outside the process.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, readFileSync, statSync, mkdirSync } from 'node:fs';
+import path from 'node:path';
+import { makeHome, freePort, startHost, portIsFree } from './helpers/host.mjs';
+
+const FAST = 'grace=600,sweep=100,first_window=1500,stale=800';
+
+async function post(base, route, body, headers = { 'Content-Type': 'application/json' }) {
+  const res = await fetch(base + route, { method: 'POST', headers, body: body === undefined ? undefined : JSON.stringify(body) });
+  return { status: res.status, text: await res.text() };
+}
+
+async function managedHost(extraEnv = {}) {
+  const home = makeHome();
+  home.fakeProgram('xdg-open'); // the "browser" opens nothing: sessions come from the test
+  home.writeConfig({ port: await freePort() });
+  const host = startHost(home, { browserMode: 'default_browser', env: { DISPLAY: ':77', LUMIVAR_TEST_TIMINGS: FAST, ...extraEnv } });
+  await host.ready;
+  return { home, host };
+}
+
+const within = (promise, ms) => Promise.race([promise, new Promise((r) => setTimeout(() => r('still running'), ms))]);
+
+test('window-session requests are checked', async () => {
+  const { home, host } = await managedHost();
+  try {
+    const cases = [
+      [{ id: 'abcdefg' }, 400, 'invalid window-session id\n'],
+      [{ id: 'x'.repeat(129) }, 400, 'invalid window-session id\n'],
+      [{ id: 42 }, 400, 'invalid window-session request\n'],
+      ['not an object', 400, 'invalid window-session request\n'],
+    ];
+    for (const [body, status, text] of cases) {
+      const res = await post(host.base, '/api/window/open', body);
+      assert.deepEqual([res.status, res.text], [status, text], JSON.stringify(body));
+    }
+    const plain = await post(host.base, '/api/window/open', { id: 'abcdefgh' }, { 'Content-Type': 'text/plain' });
+    assert.deepEqual([plain.status, plain.text], [400, 'invalid window-session request\n']);
+    const get = await fetch(host.base + '/api/window/open');
+    assert.deepEqual([get.status, await get.text()], [405, 'POST required\n']);
+    const ok = await post(host.base, '/api/window/open', { id: '  session-one  ' });
+    assert.deepEqual(JSON.parse(ok.text), { local_windows: 1, ok: true });
+  } finally {
+    await host.stop();
+    home.cleanup();
+  }
+});
+
+test('closing the last window stops the server after the grace; a reload or a second window does not', async () => {
+  const { home, host } = await managedHost();
+  try {
+    await post(host.base, '/api/window/open', { id: 'window-aaaa' });
+    assert.equal(JSON.parse((await post(host.base, '/api/window/open', { id: 'window-bbbb' })).text).local_windows, 2);
+    assert.equal((await post(host.base, '/api/window/close', { id: 'window-aaaa' })).status, 204);
+    // A reload of the other window: close, then open again within the grace.
+    await post(host.base, '/api/window/close', { id: 'window-bbbb' });
+    await post(host.base, '/api/window/open', { id: 'window-bbbb' });
+    assert.equal(await within(host.exited, 1200), 'still running');
+    await post(host.base, '/api/window/ping', { id: 'window-bbbb' });
+    const closedAt = Date.now();
+    await post(host.base, '/api/window/close', { id: 'window-bbbb' });
+    assert.equal(await within(host.exited, 3000), 0);
+    assert.ok(Date.now() - closedAt >= 550, 'waited for the grace');
+    assert.match(home.readLog(), /last local operator window closed; stopping integration server/);
+  } finally {
+    await host.stop();
+    home.cleanup();
+  }
+});
+
+test('no window within the first-window time stops the server; a silent window is swept', async () => {
+  const first = await managedHost();
+  assert.equal(await within(first.host.exited, 4000), 0);
+  assert.match(first.home.readLog(), /no local operator window connected within 1 seconds; stopping integration server/);
+  first.home.cleanup();
+
+  const second = await managedHost();
+  await post(second.host.base, '/api/window/open', { id: 'window-silent' });
+  assert.equal(await within(second.host.exited, 4000), 0); // 0.8 s stale + 0.6 s grace
+  assert.match(second.home.readLog(), /last local operator window closed/);
+  second.home.cleanup();
+});
+
+test('browser mode none: sessions are counted but never stop the server', async () => {
+  const home = makeHome();
+  home.writeConfig({ port: await freePort() });
+  const host = startHost(home, { env: { LUMIVAR_TEST_TIMINGS: FAST } });
+  await host.ready;
+  try {
+    await post(host.base, '/api/window/open', { id: 'window-cccc' });
+    await post(host.base, '/api/window/close', { id: 'window-cccc' });
+    assert.equal(await within(host.exited, 2500), 'still running');
+  } finally {
+    await host.stop();
+    home.cleanup();
+  }
+});
+
+test('two exit requests make one shutdown; GET is refused', async () => {
+  const home = makeHome();
+  home.writeConfig({ port: await freePort() });
+  const host = startHost(home);
+  await host.ready;
+  const get = await fetch(host.base + '/api/exit');
+  assert.deepEqual([get.status, await get.text()], [405, 'POST required\n']);
+  const [a, b] = await Promise.all([post(host.base, '/api/exit'), post(host.base, '/api/exit')]);
+  assert.deepEqual([a.status, b.status], [200, 200]);
+  assert.deepEqual(JSON.parse(a.text), { ok: true });
+  assert.equal(await within(host.exited, 4000), 0);
+  assert.equal(home.readLog().match(/integration server stopping/g).length, 1);
+  home.cleanup();
+});
+
+test('a mode switch relaunches in the new mode about 1.8 s later and the old process ends', async () => {
+  const home = makeHome();
+  const port = await freePort();
+  home.writeConfig({ port });
+  const host = startHost(home, { args: ['--safe'] });
+  await host.ready;
+  const same = await post(host.base, '/api/mode/switch', { mode: ' SAFE ' });
+  assert.deepEqual(JSON.parse(same.text), { mode: 'safe', ok: true, unchanged: true });
+  for (const [body, text] of [[{ mode: 'turbo' }, 'unsupported operating mode "turbo"\n'], [{ mode: 7 }, 'Invalid mode-switch request\n']]) {
+    const res = await post(host.base, '/api/mode/switch', body);
+    assert.deepEqual([res.status, res.text], [400, text]);
+  }
+  const requested = Date.now();
+  const res = await post(host.base, '/api/mode/switch', { mode: 'online' });
+  assert.deepEqual(JSON.parse(res.text), { mode: 'integration', ok: true });
+  assert.equal(await within(host.exited, 3000), 0);
+  // The new process writes its start line to the same log and takes over the port.
+  let version = null;
+  const end = Date.now() + 8000;
+  while (Date.now() < end && !version) {
+    try {
+      version = await (await fetch(`http://127.0.0.1:${port}/api/version`)).json();
+    } catch {
+      await new Promise((r) => setTimeout(r, 50));
+    }
+  }
+  const startedAfter = Date.now() - requested;
+  assert.equal(version?.mode, 'integration');
+  assert.ok(startedAfter >= 1700, `relaunched after ${startedAfter} ms`);
+  assert.match(home.readLog(), /starting ORVEX Lumivar Beta v1\.3\.74 mode=integration/);
+  await post(`http://127.0.0.1:${port}`, '/api/exit');
+  const stopEnd = Date.now() + 5000;
+  while (!(await portIsFree(port)) && Date.now() < stopEnd) await new Promise((r) => setTimeout(r, 50));
+  home.cleanup();
+});
+
+test('Local / Offline Mode copies the application and opens it from disk by a proper file URL', async () => {
+  const home = makeHome();
+  const local = path.join(home.root, 'My Radio #1 100%');
+  mkdirSync(local);
+  const calls = home.fakeProgram('chromium');
+  const host = startHost(home, { args: ['--offline'], browserMode: 'edge_app', env: { LOCALAPPDATA: local, DISPLAY: ':77' } });
+  assert.equal(await host.exited, 0);
+  const folder = path.join(local, 'ORVEXLumivar', 'offline-ui-v061');
+  for (const name of ['index.html', 'styles.css', 'cities.js', 'worldmap.js', 'app.js']) {
+    assert.equal(statSync(path.join(folder, name)).mode & 0o777, 0o644, name);
+  }
+  const args = readFileSync(calls, 'utf8').trim();
+  const url = `file://${encodeURI(folder).replace(/#/g, '%23')}/index.html?mode=offline`;
+  assert.ok(args.startsWith(`--app=${url} `), args);
+  assert.ok(existsSync(path.join(local, 'ORVEXLumivar', 'EdgeProfile')));
+  home.cleanup();
+});
