@@ -9,7 +9,8 @@ import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const repoRoot = path.resolve(here, '..', '..', '..');
-export const hostBinary = path.join(repoRoot, 'build', 'lumivar');
+// LUMIVAR_HOST_BINARY runs the same tests against another build (for example the sanitizer build).
+export const hostBinary = process.env.LUMIVAR_HOST_BINARY || path.join(repoRoot, 'build', 'lumivar');
 
 /** A temporary home with the folders the host maps TMPDIR, APPDATA and LOCALAPPDATA onto. */
 export function makeHome() {
