@@ -66,8 +66,8 @@ function restoredLocation(v) {
  * Restores a parsed snapshot into `target` member by member; anything missing or of the wrong type is
  * skipped and keeps its current value. Settings and display states keep only `knownKeys` (by default
  * the keys of the target's settings, which hold every setting's default). Returns the route-form texts
- * to put into the page ({originInput, destinationInput, mode, dateTime, dxCall}, each present only when
- * it was text), or null when the snapshot is not an object.
+ * to put into the page ({originInput, destinationInput, mode, dateTime}, each present only when it was
+ * text; the callsign field shows target.dxCall), or null when the snapshot is not an object.
  */
 export function restoreSnapshot(target, snap, knownKeys = Object.keys(target.settings)) {
   if (!isRecord(snap)) return null;
@@ -106,7 +106,7 @@ export function restoreSnapshot(target, snap, knownKeys = Object.keys(target.set
   }
 
   const fields = {};
-  for (const key of ['originInput', 'destinationInput', 'mode', 'dateTime', 'dxCall']) {
+  for (const key of ['originInput', 'destinationInput', 'mode', 'dateTime']) {
     if (typeof snap[key] === 'string') fields[key] = snap[key];
   }
   return fields;
