@@ -141,8 +141,17 @@ describe('served by the host', () => {
     assert.equal(await page.textContent('#statusText'), 'Analysis time will refresh to current UTC at next startup.');
     await page.reload();
     await waitForStartup(page);
-    const expected = await page.evaluate(() => new Date(Math.floor(Date.now() / 300000) * 300000).toISOString().slice(0, 16));
-    assert.equal(await page.inputValue('#dateTimeInput'), expected);
+    const nowField = () => page.evaluate(() => new Date(Math.floor(Date.now() / 300000) * 300000).toISOString().slice(0, 16));
+    assert.equal(await page.inputValue('#dateTimeInput'), await nowField());
+
+    // "Use Current UTC" resets the time and the lock.
+    await page.click('.tabbar .tab[data-tab="route"]');
+    await page.fill('#dateTimeInput', '2020-01-01T00:00');
+    await page.check('#lockAnalysisTime');
+    await page.click('#useCurrentUtcBtn');
+    assert.equal(await page.inputValue('#dateTimeInput'), await nowField());
+    assert.equal(await page.isChecked('#lockAnalysisTime'), false);
+    assert.equal(await page.textContent('#statusText'), 'Analysis time set to current UTC.');
     assert.deepEqual(page.errors, []);
     await page.close();
   });
