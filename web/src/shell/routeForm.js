@@ -6,6 +6,7 @@ import { saveState } from '../state/workspace.js';
 import { setUTCNow } from './analysisTime.js';
 import { setStatus } from './status.js';
 
+/** Resolved-line text after an endpoint was edited and is no longer resolved. */
 export const LOCATION_CHANGED_TEXT = 'Location changed; resolve or calculate again.';
 
 function on(id, type, fn) {
