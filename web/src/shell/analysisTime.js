@@ -1,0 +1,37 @@
+// The analysis instant: a UTC date-time field the operator can set, lock across restarts, or reset to
+// now.
+import { fieldValue, setFieldValue } from '../core/dom.js';
+
+const FIVE_MINUTES_MS = 5 * 60 * 1000;
+const FIELD_PATTERN = /^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2})(?::\d{2}(?:\.\d{1,3})?)?$/;
+
+/** An instant (epoch ms) as "YYYY-MM-DDTHH:MM" in UTC, rounded down to a whole 5 minutes. */
+export function formatFieldTime(ms) {
+  const rounded = Math.floor(ms / FIVE_MINUTES_MS) * FIVE_MINUTES_MS;
+  return new Date(rounded).toISOString().slice(0, 16);
+}
+
+/**
+ * Reads "YYYY-MM-DDTHH:MM" (seconds, when present, are dropped) as a UTC instant in epoch ms; NaN when the
+ * text is not such a date-time or names a day that does not exist.
+ */
+export function parseFieldTime(text) {
+  const m = FIELD_PATTERN.exec(String(text ?? '').trim());
+  if (!m) return NaN;
+  const [y, mo, d, h, mi] = m.slice(1).map(Number);
+  if (mo < 1 || mo > 12 || d < 1 || h > 23 || mi > 59) return NaN;
+  const ms = Date.UTC(y, mo - 1, d, h, mi, 0);
+  // Date.UTC rolls 31 April over into May; refuse such days instead.
+  return new Date(ms).getUTCDate() === d ? ms : NaN;
+}
+
+/** Puts the current UTC time, rounded down to 5 minutes, into the analysis date-time field. */
+export function setUTCNow(nowMs = Date.now()) {
+  setFieldValue('dateTimeInput', formatFieldTime(nowMs));
+}
+
+/** The analysis instant from the date-time field as a Date; an empty or unreadable field gives now. */
+export function getDateUTC(nowMs = Date.now()) {
+  const ms = parseFieldTime(fieldValue('dateTimeInput'));
+  return new Date(Number.isNaN(ms) ? nowMs : ms);
+}

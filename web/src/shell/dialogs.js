@@ -1,0 +1,38 @@
+// Modal dialogs: each is a backdrop element shown by the class "show".
+import { state } from '../state/state.js';
+
+const BACKDROPS = {
+  antenna: 'antennaModalBackdrop',
+  'dx-antenna': 'dxAntennaSetupModalBackdrop',
+  location: 'locationModalBackdrop',
+};
+
+function backdropOf(which) {
+  return document.getElementById(BACKDROPS[which] || 'infoModalBackdrop');
+}
+
+/** Shows a dialog by name: "antenna", "dx-antenna", "location", anything else the information dialog. */
+export function openModal(which) {
+  backdropOf(which)?.classList.add('show');
+}
+
+/**
+ * Hides a dialog by name (as openModal). Closing the place choice answers the pending choice with none,
+ * so whoever waits on it carries on.
+ */
+export function closeModal(which) {
+  backdropOf(which)?.classList.remove('show');
+  if (which === 'location' && typeof state.locationModalResolve === 'function') {
+    const answer = state.locationModalResolve;
+    state.locationModalResolve = null;
+    state.pendingLocationWhich = null;
+    answer(null);
+  }
+}
+
+/** Wires every element that names a dialog to close (data-close-modal). */
+export function initDialogs() {
+  for (const el of document.querySelectorAll('[data-close-modal]')) {
+    el.addEventListener('click', () => closeModal(el.dataset.closeModal));
+  }
+}

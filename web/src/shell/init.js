@@ -1,0 +1,67 @@
+// Start-up of the page: one step after another, in the order the features depend on each other.
+import { APP_NAME, APP_TAGLINE, APP_VERSION } from '../core/constants.js';
+import { $, setText } from '../core/dom.js';
+import { state } from '../state/state.js';
+import { loadState, saveState } from '../state/workspace.js';
+import { initActions } from './actions.js';
+import { setUTCNow } from './analysisTime.js';
+import { initButtons } from './buttons.js';
+import { initDialogs } from './dialogs.js';
+import { initMenus } from './menus.js';
+import { readPageMode, showOperatingMode } from './pageMode.js';
+import { fillStaticChoices } from './staticChoices.js';
+import { setStatus } from './status.js';
+import { initTabs, markActiveTab } from './tabs.js';
+
+/** Number of places in the offline place database loaded before this script (0 when missing). */
+export function offlinePlaceCount(data = globalThis.ORVEX_CITY_DATA) {
+  return Array.isArray(data?.records) ? data.records.length : 0;
+}
+
+/** Text of the offline-place badge for a place count. */
+export function offlinePlacesText(count) {
+  return count > 0 ? `${count.toLocaleString('en-US')} offline places ready` : 'Offline city data unavailable';
+}
+
+/** The analysis time is reset to now at every start unless the operator locked it. */
+function initAnalysisTime() {
+  const field = $('dateTimeInput');
+  if (!state.analysisTimeLocked || !field?.value) setUTCNow();
+  const lock = $('lockAnalysisTime');
+  if (lock) lock.checked = Boolean(state.analysisTimeLocked);
+  const call = $('dxCallInput');
+  if (call) call.value = state.dxCall;
+}
+
+function showIdentity() {
+  const count = state.antennas.length;
+  setText('antennaCount', `${count} ${count === 1 ? 'antenna' : 'antennas'}`);
+  setText('appTagline', APP_TAGLINE);
+  setText('versionText', APP_VERSION);
+  setText('offlinePlacesBadge', offlinePlacesText(offlinePlaceCount()));
+  document.title = APP_NAME;
+}
+
+/** Starts the page once its document is ready. A failure leaves the page as far as it got. */
+export async function init() {
+  try {
+    readPageMode();
+    markActiveTab('overview');
+    showOperatingMode();
+    // The saved copy's form texts land after this step; wait so the steps below see them.
+    await loadState();
+    fillStaticChoices();
+    initAnalysisTime();
+    initMenus();
+    initTabs();
+    initActions();
+    initDialogs();
+    initButtons();
+    showIdentity();
+    window.addEventListener('beforeunload', saveState);
+    setStatus('Ready.');
+  } catch (err) {
+    console.error('Start-up failed:', err);
+    setStatus('Startup initialization failed');
+  }
+}

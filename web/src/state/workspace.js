@@ -1,0 +1,103 @@
+// Saving the workspace to the browser's local storage and taking it back at start-up. Storage that is
+// missing, full or refused never stops the page: the failure goes to the console and the in-memory
+// workspace carries on.
+import { STORAGE_KEY, MODE_CHOICES } from '../core/constants.js';
+import { $, fieldValue, setFieldValue } from '../core/dom.js';
+import { state } from './state.js';
+import { buildSnapshot, restoreSnapshot } from './snapshot.js';
+
+const saveListeners = [];
+
+/** Registers fn(snapshot), called after every save (the portable copy on the host listens here). */
+export function addSaveListener(fn) {
+  saveListeners.push(fn);
+}
+
+/** The browser's local storage, or null where it is unavailable or refused. */
+function localStore() {
+  try {
+    return globalThis.localStorage ?? null;
+  } catch {
+    return null;
+  }
+}
+
+/** The snapshot of the current workspace and route form. */
+export function captureState() {
+  return buildSnapshot(state, {
+    originInput: fieldValue('originInput'),
+    destinationInput: fieldValue('destinationInput'),
+    mode: fieldValue('modeSelect'),
+    dateTime: fieldValue('dateTimeInput'),
+    dxCall: fieldValue('dxCallInput').trim(),
+  });
+}
+
+/** Puts the restored route-form texts into the page (run once the controls exist). */
+function applySavedFields(fields) {
+  if (fields.originInput) setFieldValue('originInput', fields.originInput);
+  if (fields.destinationInput) setFieldValue('destinationInput', fields.destinationInput);
+  if (MODE_CHOICES.includes(fields.mode)) setFieldValue('modeSelect', fields.mode);
+  if (state.analysisTimeLocked && fields.dateTime) setFieldValue('dateTimeInput', fields.dateTime);
+  const lock = $('lockAnalysisTime');
+  if (lock) lock.checked = Boolean(state.analysisTimeLocked);
+  setFieldValue('dxCallInput', state.dxCall);
+}
+
+/**
+ * Restores a parsed snapshot: workspace members now, member by member; the route-form texts after the
+ * current step of event processing, so the page's controls are in place. Returns a promise settled once
+ * the form is filled, or null when the snapshot was not an object and nothing changed.
+ */
+export function applySavedState(snap) {
+  const fields = restoreSnapshot(state, snap);
+  if (!fields) return null;
+  return new Promise((resolve) => {
+    setTimeout(() => {
+      applySavedFields(fields);
+      resolve();
+    }, 0);
+  });
+}
+
+/** Reads and restores the saved workspace; a missing, unreadable or malformed copy keeps the defaults. */
+export function loadState() {
+  const store = localStore();
+  if (!store) return null;
+  let text;
+  try {
+    text = store.getItem(STORAGE_KEY);
+  } catch (err) {
+    console.warn('Workspace could not be read from local storage:', err);
+    return null;
+  }
+  if (text == null) return null;
+  let snap;
+  try {
+    snap = JSON.parse(text);
+  } catch (err) {
+    console.warn('Saved workspace is not valid JSON; starting with defaults:', err);
+    return null;
+  }
+  return applySavedState(snap);
+}
+
+/** Saves the workspace under STORAGE_KEY and hands the snapshot to every save listener. */
+export function saveState() {
+  let snap;
+  try {
+    snap = captureState();
+    const store = localStore();
+    if (store) store.setItem(STORAGE_KEY, JSON.stringify(snap));
+  } catch (err) {
+    console.warn('Workspace could not be saved to local storage:', err);
+  }
+  if (!snap) return;
+  for (const fn of saveListeners) {
+    try {
+      fn(snap);
+    } catch (err) {
+      console.warn('Workspace save listener failed:', err);
+    }
+  }
+}

@@ -1,0 +1,99 @@
+// Shared set-up for browser tests and tools: the real host in a temporary home, and Debian's Chromium
+// driven by playwright-core with a fresh profile. Nothing here reaches beyond 127.0.0.1.
+import { chromium } from 'playwright-core';
+import { cpSync, mkdtempSync, rmSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { makeHome, freePort, startHost, repoRoot } from '../../../../host/tests/helpers/host.mjs';
+
+export const CHROMIUM_PATH = '/usr/bin/chromium';
+export const CHROMIUM_ARGS = [
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
+export const STATIC_DIR = path.join(repoRoot, 'build', 'static');
+
+/**
+ * Starts the host in a temporary home on a free port. Resolves to {host, home, base, url, stop}; `url`
+ * is the address the host announced (with its ?mode=...). Throws when the host did not come up.
+ */
+export async function startTestHost({ config = {}, args = [] } = {}) {
+  const home = makeHome();
+  const port = await freePort();
+  home.writeConfig({ port, ...config });
+  const host = startHost(home, { args });
+  await host.ready;
+  if (!host.url) {
+    await host.stop();
+    home.cleanup();
+    throw new Error(`host did not start (exit ${host.code}): ${host.stderr}`);
+  }
+  return {
+    host,
+    home,
+    base: host.base,
+    url: host.url,
+    async stop() {
+      await host.stop();
+      home.cleanup();
+    },
+  };
+}
+
+/**
+ * Launches Chromium with a fresh profile folder. Resolves to {context, newPage, close}; pages are
+ * 1440×900 unless `viewport` says otherwise.
+ */
+export async function launchBrowser({ viewport = { width: 1440, height: 900 } } = {}) {
+  const userDataDir = mkdtempSync(path.join(os.tmpdir(), 'lumivar-chromium-'));
+  const context = await chromium.launchPersistentContext(userDataDir, {
+    executablePath: CHROMIUM_PATH,
+    headless: true,
+    args: CHROMIUM_ARGS,
+    viewport,
+  });
+  return {
+    context,
+    /** A new page that records console errors and uncaught exceptions in `page.errors`. */
+    async newPage() {
+      const page = await context.newPage();
+      page.errors = [];
+      page.on('console', (msg) => {
+        if (msg.type() === 'error') page.errors.push(msg.text());
+      });
+      page.on('pageerror', (err) => page.errors.push(String(err)));
+      return page;
+    },
+    async close() {
+      await context.close();
+      rmSync(userDataDir, { recursive: true, force: true });
+    },
+  };
+}
+
+/** A temporary copy of the built page files, as a Local / Offline folder. Returns {dir, url(query), cleanup}. */
+export function offlineCopy() {
+  const dir = mkdtempSync(path.join(os.tmpdir(), 'lumivar-offline-'));
+  cpSync(STATIC_DIR, dir, { recursive: true });
+  const index = pathToFileURL(path.join(dir, 'index.html')).href;
+  return {
+    dir,
+    url: (query = '') => index + query,
+    cleanup: () => rmSync(dir, { recursive: true, force: true }),
+  };
+}
+
+/** Waits until start-up finished (the status left "Starting…"). */
+export async function waitForStartup(page) {
+  await page.waitForFunction(() => {
+    const t = document.getElementById('statusText')?.textContent;
+    return t && t !== 'Starting…';
+  });
+}
