@@ -1,8 +1,9 @@
-// Brings web/data/out/ up to date: reruns a generator only when one of its inputs (its sources, the
-// shared normalizer, package-lock.json) changed since it last ran, or when its output is missing.
+// Brings web/data/out/ up to date: reruns a generator only when one of its inputs (the generator
+// sources, the shared normalizer, package-lock.json) changed since it last ran, or its output is missing.
 // A stamp beside each output records the hash of the inputs it was made from.
 // Usage: node web/data/generate.mjs   (web/build.mjs calls generateData() before it copies the files)
 import { createHash } from 'node:crypto';
+import { readdirSync } from 'node:fs';
 import { mkdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -12,26 +13,24 @@ const dataDir = path.dirname(fileURLToPath(import.meta.url));
 const repoRoot = path.resolve(dataDir, '..', '..');
 const outDir = path.join(dataDir, 'out');
 
-const shared = ['web/data/generate.mjs', 'web/data/writeFileAtomic.mjs', 'package-lock.json'];
+// Every generator module counts as an input of both outputs, so a helper added later cannot be left
+// out of a list; the price is rerunning both (a few seconds) when only one of them changed.
+const generatorSources = readdirSync(dataDir)
+  .filter((name) => name.endsWith('.mjs'))
+  .sort()
+  .map((name) => `web/data/${name}`);
+const inputs = [...generatorSources, 'web/src/places/normalizePlace.js', 'package-lock.json'];
 
 /** The generated files, each with the inputs it depends on (paths relative to the repository). */
 export const GENERATED = [
   {
     output: 'cities.js',
-    inputs: [
-      ...shared,
-      'web/data/buildCities.mjs',
-      'web/data/geonamesTable.mjs',
-      'web/data/divisionNames.mjs',
-      'web/data/countryNames.mjs',
-      'web/data/placeRecords.mjs',
-      'web/src/places/normalizePlace.js',
-    ],
+    inputs,
     run: async (file) => (await import('./buildCities.mjs')).writeCities(file),
   },
   {
     output: 'worldmap.js',
-    inputs: [...shared, 'web/data/buildWorldMap.mjs', 'web/data/worldOutlines.mjs'],
+    inputs,
     run: async (file) => (await import('./buildWorldMap.mjs')).writeWorldMap(file),
   },
 ];
