@@ -1,11 +1,13 @@
 // Builds the five files the host stores and serves: index.html, styles.css, app.js, worldmap.js, cities.js.
 // Usage: node web/build.mjs OUTDIR
-// app.js is the bundle of web/src/; the two data files come from their generators in web/data/ when
-// those have produced output, otherwise from the small placeholders kept beside them.
+// app.js is the bundle of web/src/; the two data files come from their generators in web/data/, which
+// run first when their inputs changed (web/data/generate.mjs); the small placeholders kept beside them
+// stand in only when a generated file is absent.
 import { build } from 'esbuild';
 import { copyFile, mkdir, readFile, writeFile, stat } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { generateData } from './data/generate.mjs';
 
 const webDir = path.dirname(fileURLToPath(import.meta.url));
 const outDir = path.resolve(process.argv[2] || path.join(webDir, '..', 'build', 'static'));
@@ -32,6 +34,7 @@ async function writeIfChanged(file, content) {
 
 async function main() {
   await mkdir(outDir, { recursive: true });
+  await generateData();
   const result = await build({
     entryPoints: [path.join(webDir, 'src', 'main.js')],
     bundle: true,
