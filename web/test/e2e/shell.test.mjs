@@ -46,7 +46,7 @@ describe('served by the host', () => {
     assert.equal(await page.textContent('#footerModeText'), 'Operating Mode: Integration');
     assert.equal(await page.getAttribute('body', 'data-mode'), 'integration');
     assert.equal(await page.textContent('#versionText'), 'Beta v1.3.74');
-    assert.equal(await page.textContent('#offlinePlacesBadge'), 'Offline city data unavailable');
+    assert.match(await page.textContent('#offlinePlacesBadge'), /^1\d\d,\d{3} offline places ready$/);
     assert.deepEqual(await visibleTabs(page), ['tab-overview']);
     const bandOptions = await page.$$eval('#resultFilterBand option', (os) => os.map((o) => o.textContent));
     assert.equal(bandOptions.length, 12);
