@@ -1,6 +1,8 @@
 // Start-up of the page: one step after another, in the order the features depend on each other.
+import { initAntennas, prepareAntennas } from '../antennas/index.js';
 import { APP_NAME, APP_TAGLINE, APP_VERSION } from '../core/constants.js';
 import { $, setText } from '../core/dom.js';
+import { initSettings, prepareSettings } from '../settings/index.js';
 import { state } from '../state/state.js';
 import { loadState, saveState } from '../state/workspace.js';
 import { initActions } from './actions.js';
@@ -48,6 +50,8 @@ export async function init() {
     readPageMode();
     markActiveTab('overview');
     showOperatingMode();
+    prepareSettings();
+    prepareAntennas();
     // The saved copy's form texts land after this step; wait so the steps below see them.
     await loadState();
     fillStaticChoices();
@@ -57,6 +61,8 @@ export async function init() {
     initActions();
     initDialogs();
     initButtons();
+    initSettings();
+    initAntennas();
     showIdentity();
     window.addEventListener('beforeunload', saveState);
     setStatus('Ready.');

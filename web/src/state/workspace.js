@@ -13,6 +13,16 @@ export function addSaveListener(fn) {
   saveListeners.push(fn);
 }
 
+const restoreListeners = [];
+
+/**
+ * Registers fn(), called right after a saved snapshot was taken into the workspace, so a feature can
+ * check and repair the members it owns before anything draws them.
+ */
+export function addRestoreListener(fn) {
+  restoreListeners.push(fn);
+}
+
 /** The browser's local storage, or null where it is unavailable or refused. */
 function localStore() {
   try {
@@ -52,6 +62,13 @@ function applySavedFields(fields) {
 export function applySavedState(snap) {
   const fields = restoreSnapshot(state, snap);
   if (!fields) return null;
+  for (const fn of restoreListeners) {
+    try {
+      fn();
+    } catch (err) {
+      console.warn('Workspace restore listener failed:', err);
+    }
+  }
   return new Promise((resolve) => {
     setTimeout(() => {
       applySavedFields(fields);
