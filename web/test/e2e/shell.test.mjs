@@ -74,7 +74,8 @@ describe('served by the host', () => {
     await page.click('.menu[data-menu="help"] .menu-title');
     assert.equal(await page.isVisible('.menu[data-menu="options"] .menu-list'), false);
     assert.ok(await page.isVisible('.menu[data-menu="help"] .menu-list'));
-    await page.click('#statusText');
+    // A click on plain page text (the status line can sit under an open list once the toolbar fills up).
+    await page.click('#footerModeText');
     assert.equal(await page.isVisible('.menu[data-menu="help"] .menu-list'), false);
     for (const [label, tab] of [
       ['Advanced Options…', 'advanced'],

@@ -1,0 +1,104 @@
+// Band lists and per-band values as the operator types them.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  formatBandTakeoffMap, formatBandValueMap, normalizeBands, normalizeTakeoffEntry, parseBandGain, parseBandLoss,
+  parseBandTakeoff, parseBandValueMap,
+} from '../src/antennas/bandValues.js';
+
+test('bands from text', () => {
+  const cases = [
+    ['160m, 80 m; 40/20meters', ['160', '80', '40', '20']],
+    ['2m, 70cm', []],
+    ['10 160 20', ['160', '20', '10']], // band order, not typing order
+    ['20, 20m, 20 meters, 20 Meter', ['20']],
+    ['17M/12m', ['17', '12']],
+    ['6', ['6']],
+    ['60m 30m', ['60', '30']],
+    ['1.25m, 11m, 220', []],
+    ['', []],
+    [null, []],
+    [['40', '20m'], ['40', '20']],
+  ];
+  for (const [text, bands] of cases) assert.deepEqual(normalizeBands(text), bands, JSON.stringify(text));
+});
+
+test('per-band values', () => {
+  assert.deepEqual(parseBandGain('20:6.0; 15:7,10:8'), { 20: 6, 15: 7, 10: 8 });
+  assert.deepEqual(parseBandGain('12:-100'), { 12: -100 });
+  assert.deepEqual(parseBandGain(''), {});
+  assert.deepEqual(parseBandGain(' ; , '), {});
+  assert.deepEqual(parseBandGain('20:1, 20m: 2'), { 20: 2 }, 'a later entry for the same band wins');
+  assert.deepEqual(parseBandGain('20m/40m:3'), { 20: 3 }, 'the first band named');
+  assert.deepEqual(parseBandLoss('80 m:1.5;10:0'), { 80: 1.5, 10: 0 });
+
+  const failures = [
+    [() => parseBandGain('20=6'), 'gain must use band:value, for example 20:6.0.'],
+    [() => parseBandGain('20:6, 15'), 'gain must use band:value, for example 20:6.0.'],
+    [() => parseBandGain('12:-101'), 'Invalid gain for 12 m.'],
+    [() => parseBandGain('20:abc'), 'Invalid gain for 20 m.'],
+    [() => parseBandGain('20:'), 'Invalid gain for 20 m.'],
+    [() => parseBandGain('20:1e400'), 'Invalid gain for 20 m.'],
+    [() => parseBandGain('2m:5'), 'Unsupported band in gain: 2m'],
+    [() => parseBandLoss('20:-0.1'), 'Invalid feedline loss for 20 m.'],
+    [() => parseBandValueMap('40:-1', 0, 'band-specific loss'), 'Invalid band-specific loss for 40 m.'],
+  ];
+  for (const [fn, message] of failures) assert.throws(fn, { message });
+});
+
+test('take-off ranges', () => {
+  assert.deepEqual(parseBandTakeoff('20:60-30'), { 20: { min: 30, max: 60, preferred: 45 } });
+  assert.deepEqual(parseBandTakeoff('20:10 to 95'), { 20: { min: 10, max: 90, preferred: 50 } });
+  assert.deepEqual(parseBandTakeoff('40: 5 .. 15; 15:25 TO 55'), {
+    40: { min: 5, max: 15, preferred: 10 },
+    15: { min: 25, max: 55, preferred: 40 },
+  });
+  assert.deepEqual(parseBandTakeoff('20:-10-20.5'), { 20: { min: 0, max: 20.5, preferred: 10.25 } });
+  assert.deepEqual(parseBandTakeoff(''), {});
+  const failures = [
+    ['20 25-55', 'Band takeoff range must use band:min-max, for example 20:25-55.'],
+    ['2m:1-2', 'Unsupported band in takeoff range: 2m'],
+    ['20:abc', 'Invalid takeoff range for 20 m: abc'],
+    ['20:10-', 'Invalid takeoff range for 20 m: 10-'],
+    ['20:25', 'Invalid takeoff range for 20 m: 25'],
+  ];
+  for (const [text, message] of failures) assert.throws(() => parseBandTakeoff(text), { message }, text);
+});
+
+test('maps written back as text read the same again', () => {
+  const gains = { 10: 0.9, 20: 0.7, 15: 'x', 99: 1 };
+  assert.equal(formatBandValueMap(gains), '20:0.7, 10:0.9');
+  assert.deepEqual(parseBandGain(formatBandValueMap(gains)), { 20: 0.7, 10: 0.9 });
+  assert.equal(formatBandValueMap(null), '');
+  const takeoff = { 40: { min: 20, max: 40, preferred: 30 }, 20: [55, 25], 15: 'junk' };
+  assert.equal(formatBandTakeoffMap(takeoff), '40:20-40, 20:25-55');
+  assert.deepEqual(parseBandTakeoff(formatBandTakeoffMap(takeoff)), {
+    40: { min: 20, max: 40, preferred: 30 },
+    20: { min: 25, max: 55, preferred: 40 },
+  });
+});
+
+test('take-off values of any stored form', () => {
+  const range = (min, max, preferred) => ({ min, max, preferred });
+  const cases = [
+    [undefined, null],
+    [null, null],
+    [[60, 30], range(30, 60, 45)],
+    [['10', '20', 99], range(10, 20, 15)],
+    [[10], null],
+    [[10, 'x'], null],
+    [25, range(25, 25, 25)],
+    [120, range(90, 90, 90)],
+    [NaN, null],
+    ['25', null],
+    [true, null],
+    [{ min: 20, max: 40 }, range(20, 40, 30)],
+    [{ minimum: 20, maximum: 50, preferred: 35 }, range(20, 50, 35)],
+    [{ low: 100, high: -5 }, range(0, 90, 45)],
+    [{ preferred: 30 }, range(30, 30, 30)],
+    [{ min: 'x', max: 40 }, null],
+    [{ min: '', max: 40, preferred: 10 }, range(10, 40, 10)],
+    [{}, null],
+  ];
+  for (const [value, expected] of cases) assert.deepEqual(normalizeTakeoffEntry(value), expected, JSON.stringify(value));
+});
