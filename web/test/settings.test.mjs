@@ -9,9 +9,9 @@ import {
   DEFAULT_DISPLAY, PROFILES, PROFILE_NAMES, applyProfile, profileNames, resetModelWorkspace, saveCustomProfile,
 } from '../src/settings/profiles.js';
 import {
-  formatSettingValue, restoredSettingValue, restoredSettings, settingNumber, settingValueFromInput,
+  checkRestoredSettings, fillSettingDefaults, formatSettingValue, restoredSettingValue, restoredSettings, settingNumber,
+  settingValueFromInput,
 } from '../src/settings/settingValues.js';
-import { checkRestoredSettings, fillSettingDefaults } from '../src/settings/settingsState.js';
 
 function workspace() {
   const st = createState(0);

@@ -1,4 +1,5 @@
-// The antenna library table on the antennas tab, and the analysis-scope selectors that list its names.
+// The antenna library table on the antennas tab, the analysis-scope selectors that list its names, and
+// the examples added on request.
 import { $, esc, setText } from '../core/dom.js';
 import { num } from '../core/numbers.js';
 import { state } from '../state/state.js';
@@ -6,6 +7,8 @@ import { saveState } from '../state/workspace.js';
 import { emitChange } from '../settings/changeEvents.js';
 import { setStatus } from '../shell/status.js';
 import { calculateButtonLabel, chooseAnalysisAntenna, dropStaleScope } from './analysisScope.js';
+import { appendImportedAntennas } from './appendAntennas.js';
+import { exampleAntennas } from './sampleAntennas.js';
 
 /** Shown instead of the table when the library is empty. */
 export const EMPTY_LIBRARY_TEXT =
@@ -37,8 +40,8 @@ function row(a, index) {
     <td><div>${esc(bands)}</div>${engineered ? '<div class="cell-sub marker">band-specific engineering data</div>' : ''}</td>
     <td>${esc(a.antenna_type)}</td>
     <td>${esc(antennaDetails(a))}</td>
-    <td class="num"><div>${num(a.height_agl_ft, 0).toFixed(1)} ft AGL</div>
-      <div class="cell-sub">${num(a.site_elevation_asl_ft, 0).toFixed(0)} ft ASL site</div></td>
+    <td class="num"><div>${num(a.height_agl_ft, 0).toFixed(1)} ft AGL</div><div class="cell-sub">${
+      num(a.site_elevation_asl_ft, 0).toFixed(0)} ft ASL site</div></td>
     <td class="num">${num(a.orientation_deg, 0).toFixed(1)}°</td>
     <td class="num">${num(a.power_w, 0).toFixed(0)} W</td>
     <td class="num">${num(a.feedline_loss_db, 0).toFixed(2)} dB</td>
@@ -112,4 +115,20 @@ export function setAnalysisAntenna(name) {
   emitChange('scope', state.analysisAntenna);
   saveState();
   setStatus(status);
+}
+
+/** Asked before the examples join a library that already has antennas. */
+export const APPEND_EXAMPLES_CONFIRM_TEXT = 'Append the five generic example antennas to your existing antenna library?';
+
+/**
+ * Appends the example antennas (names already in use get "(Imported n)"), redraws and reports the
+ * count. With a non-empty library the operator confirms first. Returns the number added.
+ */
+export function loadExampleAntennas() {
+  if (state.antennas.length > 0 && !window.confirm(APPEND_EXAMPLES_CONFIRM_TEXT)) return 0;
+  const { added } = appendImportedAntennas(state.antennas, exampleAntennas());
+  renderAntennas();
+  const n = added.length;
+  setStatus(`Loaded ${n} generic example antenna${n === 1 ? '' : 's'}.`);
+  return n;
 }

@@ -6,9 +6,8 @@ import { BAND_ORDER } from '../core/bands.js';
 import { state } from '../state/state.js';
 import { saveState } from '../state/workspace.js';
 import { emitChange } from '../settings/changeEvents.js';
-import { BOUND_ATTRIBUTE, syncSettingControls } from '../settings/controlSync.js';
+import { BOUND_ATTRIBUTE, commitSetting, syncSettingControls } from '../settings/settingControls.js';
 import { DEF_BY_KEY } from '../settings/definitions.js';
-import { commitSetting } from '../settings/settingChange.js';
 import { setStatus } from '../shell/status.js';
 import {
   DX_SOURCE_SAVED, effectiveDxAntennaForBand, removeDxSetup, selectDxSetupForCallsign, selectedDxAntennaSetup,

@@ -3,7 +3,7 @@ import { $ } from '../core/dom.js';
 import { state } from '../state/state.js';
 import { saveState } from '../state/workspace.js';
 import { emitChange } from '../settings/changeEvents.js';
-import { syncSettingControls } from '../settings/controlSync.js';
+import { syncSettingControls } from '../settings/settingControls.js';
 import { closeModal, openModal } from '../shell/dialogs.js';
 import { setStatus } from '../shell/status.js';
 import { SELECT_FIRST_TEXT, selectedDxSetupIndex } from './dxManager.js';

@@ -6,13 +6,14 @@ import { addRestoreListener } from '../state/workspace.js';
 import { onChange } from '../settings/changeEvents.js';
 import { openAntennaModal } from './antennaModal.js';
 import { restoredAntenna } from './antennaRecord.js';
-import { deleteAntenna, renderAntennas, setAnalysisAntenna, syncAntennaSelectors } from './antennaTable.js';
+import {
+  deleteAntenna, loadExampleAntennas, renderAntennas, setAnalysisAntenna, syncAntennaSelectors,
+} from './antennaTable.js';
 import {
   autoSelectDxAntennaSetupForCallsign, deleteDxAntennaSetup, deleteSelectedDxAntennaSetup, renderDxAntennaManager,
 } from './dxManager.js';
 import { openDxAntennaSetupModal, openSelectedDxAntennaSetup } from './dxSetupModal.js';
 import { makeDxSetupId, restoredDxSetup } from './dxSetups.js';
-import { loadExampleAntennas } from './loadExamples.js';
 
 /** Repairs the restored antenna library and DX setups record by record (records that are not objects are dropped). */
 export function checkRestoredAntennas(st = state) {

@@ -3,7 +3,7 @@ import { $ } from '../core/dom.js';
 import { state } from '../state/state.js';
 import { saveState } from '../state/workspace.js';
 import { emitChange } from './changeEvents.js';
-import { makeAdvancedControl } from './controls.js';
+import { makeAdvancedControl } from './settingControls.js';
 import { ADVANCED_DEFS, DISPLAY_STATES } from './definitions.js';
 import { displayStateOf } from './profiles.js';
 

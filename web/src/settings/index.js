@@ -6,7 +6,7 @@ import { onChange } from './changeEvents.js';
 import { initPathMode, syncPathModeUI } from './pathMode.js';
 import { applySelectedProfile, renderProfiles, resetWorkspace, saveWorkspaceAs } from './profileActions.js';
 import { renderPromoted } from './promoted.js';
-import { checkRestoredSettings, fillSettingDefaults } from './settingsState.js';
+import { checkRestoredSettings, fillSettingDefaults } from './settingValues.js';
 
 /** Puts every setting's default into the workspace and checks every saved copy restored later. */
 export function prepareSettings() {

@@ -5,7 +5,7 @@ import { state } from '../state/state.js';
 import { saveState } from '../state/workspace.js';
 import { setStatus } from '../shell/status.js';
 import { emitChange } from './changeEvents.js';
-import { BOUND_ATTRIBUTE, syncSettingControls } from './controlSync.js';
+import { BOUND_ATTRIBUTE, syncSettingControls } from './settingControls.js';
 
 /** A path selection as stored: one of the three choices, anything else "Short path". */
 export function normalizePathMode(value) {

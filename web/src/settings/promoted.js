@@ -2,8 +2,7 @@
 // ("Summary") or as a control ("Editable"), each in the tab of its section.
 import { $ } from '../core/dom.js';
 import { state } from '../state/state.js';
-import { BOUND_ATTRIBUTE, currentSettingValue } from './controlSync.js';
-import { makeAdvancedControl } from './controls.js';
+import { BOUND_ATTRIBUTE, currentSettingValue, makeAdvancedControl } from './settingControls.js';
 import { ADVANCED_DEFS, SETTING_SECTIONS } from './definitions.js';
 import { displayStateOf } from './profiles.js';
 import { formatSettingValue } from './settingValues.js';

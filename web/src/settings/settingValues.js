@@ -1,7 +1,10 @@
-// Setting values: what a control stores, what a saved workspace may bring back, and how a value is
-// shown. A stored value is never NaN or infinite, so nothing downstream has to guard against it.
+// Setting values: what a control stores, what a saved workspace may bring back (and the check of the
+// settings members after a restore), and how a value is shown. A stored value is never NaN or
+// infinite, so nothing downstream has to guard against it.
 import { clamp, num } from '../core/numbers.js';
-import { ADVANCED_DEFS, DEF_BY_KEY } from './definitions.js';
+import { state } from '../state/state.js';
+import { ADVANCED_DEFS, DEF_BY_KEY, SETTING_KEYS, defaultSettings } from './definitions.js';
+import { DEFAULT_DISPLAY, DEFAULT_PROFILE_NAME, displayStateOf } from './profiles.js';
 
 /**
  * The value a control stores for what the operator entered. A number follows the page's number rule
@@ -56,4 +59,34 @@ export function formatSettingValue(def, value) {
   if (def.type === 'number') return String(num(value, def.def));
   const text = value == null ? '' : String(value);
   return text === '' ? 'Not set' : text;
+}
+
+function isRecord(v) {
+  return v !== null && typeof v === 'object' && !Array.isArray(v);
+}
+
+/**
+ * Puts every setting's default and the initial display states into a workspace. Runs before the saved
+ * copy is loaded: the restore takes back only the keys present here.
+ */
+export function fillSettingDefaults(st = state) {
+  st.settings = defaultSettings();
+  st.displayStates = { ...DEFAULT_DISPLAY };
+}
+
+/**
+ * Repairs the settings members after a saved copy was restored: damaged values take their default
+ * (never NaN, never a foreign choice), display states that are not one of the three read as "Hidden",
+ * and custom profiles keep only maps of valid display states.
+ */
+export function checkRestoredSettings(st = state) {
+  st.settings = restoredSettings(st.settings);
+  st.displayStates = Object.fromEntries(SETTING_KEYS.map((key) => [key, displayStateOf(st.displayStates, key)]));
+  const profiles = isRecord(st.customProfiles) ? st.customProfiles : {};
+  st.customProfiles = Object.fromEntries(
+    Object.entries(profiles)
+      .filter(([name, profile]) => name.trim() !== '' && isRecord(profile))
+      .map(([name, profile]) => [name, Object.fromEntries(SETTING_KEYS.map((key) => [key, displayStateOf(profile, key)]))]),
+  );
+  if (typeof st.profile !== 'string' || st.profile.trim() === '') st.profile = DEFAULT_PROFILE_NAME;
 }

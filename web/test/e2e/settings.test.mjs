@@ -1,0 +1,380 @@
+// Settings, profiles, the antenna library and DX antenna setups in a real browser against the real
+// host: what an operator enters is kept across reloads, bad input never reaches the saved workspace,
+// and a damaged saved workspace never stops the page.
+import { describe, test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startTestHost, launchBrowser, waitForStartup } from './helpers/browser.mjs';
+
+const STORAGE_KEY = 'orvex-lumivar-v042';
+
+/**
+ * Opens the page on a stored workspace text (null: none). The text is written from another page of the
+ * same origin, because the application saves its own workspace when it unloads.
+ */
+async function openPage(browser, server, text = null) {
+  const page = await browser.newPage();
+  await page.route('**/favicon.ico', (route) => route.fulfill({ status: 204 }));
+  await page.goto(`${server.base}/api/version`);
+  await page.evaluate(([key, t]) => (t === null ? localStorage.removeItem(key) : localStorage.setItem(key, t)), [STORAGE_KEY, text]);
+  // Every alert, confirm and prompt is recorded; `page.answers` holds the replies (prompt text, or
+  // false to cancel a confirm), taken in order; without one a dialog is accepted.
+  page.dialogs = [];
+  page.answers = [];
+  page.on('dialog', async (d) => {
+    page.dialogs.push({ type: d.type(), message: d.message(), defaultValue: d.defaultValue() });
+    const answer = page.answers.shift();
+    if (answer === false) await d.dismiss();
+    else await d.accept(typeof answer === 'string' ? answer : undefined);
+  });
+  await page.goto(server.url);
+  await waitForStartup(page);
+  return page;
+}
+
+async function reload(page) {
+  await page.reload();
+  await waitForStartup(page);
+}
+
+async function menu(page, name, entry) {
+  await page.click(`.menu[data-menu="${name}"] .menu-title`);
+  await page.click(`.menu[data-menu="${name}"] .menu-list >> text="${entry}"`);
+}
+
+const status = (page) => page.textContent('#statusText');
+const saved = (page) => page.evaluate((key) => JSON.parse(localStorage.getItem(key)), STORAGE_KEY);
+/** Each table row as its cells' texts; the lines of a cell (its blocks) joined with a line break. */
+const rowTexts = (page) =>
+  page.$$eval('#antennaTable tbody tr', (rows) =>
+    rows.map((r) =>
+      [...r.cells].map((c) =>
+        c.children.length && [...c.children].every((d) => d.tagName === 'DIV')
+          ? [...c.children].map((d) => d.textContent.trim()).join('\n')
+          : c.textContent.trim(),
+      ),
+    ),
+  );
+const optionValues = (page, sel) => page.$$eval(`${sel} option`, (os) => os.map((o) => o.value));
+
+/** Sets a field's text as typed and lets it report the change. */
+async function enter(page, selector, value) {
+  await page.$eval(
+    selector,
+    (el, v) => {
+      el.value = v;
+      el.dispatchEvent(new Event('input', { bubbles: true }));
+      el.dispatchEvent(new Event('change', { bubbles: true }));
+    },
+    value,
+  );
+}
+
+describe('settings and antennas', () => {
+  let server;
+  let browser;
+
+  before(async () => {
+    server = await startTestHost();
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.stop();
+  });
+
+  test('an operator builds a library and a profile, finds them after a reload, and a reset keeps the library', async () => {
+    const page = await openPage(browser, server);
+    await page.click('.tabbar .tab[data-tab="antennas"]');
+    assert.match(await page.textContent('#antennaLibrary'), /No station antennas configured/);
+
+    // First antenna from the toolbar; its band-specific gain is mistyped, then fixed.
+    await page.click('#addAntennaBtn');
+    assert.equal(await page.textContent('#antennaModalTitle'), 'Add Antenna');
+    assert.equal(await page.inputValue('#antennaBandsInput'), '20');
+    await page.fill('#antennaNameInput', 'Tower Yagi');
+    await page.fill('#antennaBandsInput', '20m, 15m, 10m');
+    await page.fill('#antennaElementsInput', '4');
+    await page.fill('#antennaHeightInput', '50');
+    await page.fill('#antennaOrientationInput', '45');
+    await page.fill('#antennaPowerInput', '500');
+    await page.fill('#antennaLossInput', '0.9');
+    await page.fill('#antennaBandGainInput', '20=7.2');
+    await page.click('#saveAntennaBtn');
+    assert.deepEqual(page.dialogs.pop(), { type: 'alert', message: 'gain must use band:value, for example 20:6.0.', defaultValue: '' });
+    assert.ok(await page.isVisible('#antennaModalBackdrop'), 'the dialog stays open');
+    assert.equal(await page.textContent('#antennaModalError'), 'gain must use band:value, for example 20:6.0.');
+    await page.fill('#antennaBandGainInput', '20:7.2; 15:7.6');
+    await page.click('#saveAntennaBtn');
+    assert.equal(await page.isVisible('#antennaModalBackdrop'), false);
+    assert.equal(await status(page), 'Antenna saved: Tower Yagi');
+
+    // Second antenna from the tab: type-specific fields follow the type.
+    await page.click('#antennaTabAddBtn');
+    await page.fill('#antennaNameInput', '40 m vertical');
+    await page.fill('#antennaBandsInput', '40m');
+    await page.selectOption('#antennaTypeSelect', 'Vertical');
+    assert.equal(await page.isVisible('#antennaElementsInput'), false);
+    await page.selectOption('#antennaVerticalTypeSelect', '1/4-wave elevated');
+    await page.selectOption('#antennaPolarizationSelect', 'Vertical');
+    await page.press('#antennaNameInput', 'Enter');
+    assert.equal(await status(page), 'Antenna saved: 40 m vertical');
+
+    const rows = [
+      ['Tower Yagi', '20 m, 15 m, 10 m\nband-specific engineering data', 'Yagi Antenna', '4 elements', '50.0 ft AGL\n0 ft ASL site', '45.0°', '500 W', '0.90 dB'],
+      ['40 m vertical', '40 m', 'Vertical', '1/4-wave elevated', '20.0 ft AGL\n0 ft ASL site', '0.0°', '100 W', '0.00 dB'],
+    ];
+    assert.deepEqual((await rowTexts(page)).map((r) => r.slice(0, 8)), rows);
+    assert.equal(await page.textContent('#antennaCount'), '2 antennas');
+
+    // One antenna as the analysis scope.
+    assert.equal(await page.textContent('#calculateBtn'), 'Calculate All Antennas');
+    await page.selectOption('#analysisAntennaSelect', 'Tower Yagi');
+    assert.equal(await page.textContent('#calculateBtn'), 'Calculate Selected Antenna');
+    assert.equal(await status(page), 'Analysis antenna selected: Tower Yagi. Run Calculate Selected Antenna.');
+
+    // A setting, a profile, one more promoted setting, saved as the operator's own profile.
+    await menu(page, 'options', 'Advanced Options…');
+    await page.fill('#setting_reliability_pct', '85');
+    await page.press('#setting_reliability_pct', 'Tab');
+    await page.selectOption('#profileSelect', 'Regional/NVIS');
+    await page.click('#applyProfileBtn');
+    assert.equal(await status(page), 'Workspace profile applied: Regional/NVIS');
+    assert.equal(await page.inputValue('#advancedProfileSelect'), 'Regional/NVIS');
+    assert.equal(await page.inputValue('#display_path_mode'), 'Hidden');
+    await page.selectOption('#display_magnetic_declination_deg', 'Editable');
+    page.answers.push('My NVIS');
+    await menu(page, 'workspace', 'Save Workspace As…');
+    assert.deepEqual(page.dialogs.pop(), { type: 'prompt', message: 'Name this workspace profile:', defaultValue: 'Regional/NVIS Custom' });
+    assert.equal(await status(page), 'Workspace saved as My NVIS');
+
+    const check = async () => {
+      assert.deepEqual((await rowTexts(page)).map((r) => r.slice(0, 8)), rows);
+      assert.equal(await page.inputValue('#analysisAntennaSelect'), 'Tower Yagi');
+      assert.equal(await page.textContent('#calculateBtn'), 'Calculate Selected Antenna');
+      assert.equal(await page.inputValue('#profileSelect'), 'My NVIS');
+      assert.equal(await page.inputValue('#advancedProfileSelect'), 'My NVIS');
+      assert.equal(await page.inputValue('#setting_reliability_pct'), '85');
+      assert.equal(await page.inputValue('#display_magnetic_declination_deg'), 'Editable');
+      const route = await page.textContent('#promotedRouteSettings');
+      assert.match(route, /Magnetic declination/);
+      assert.doesNotMatch(route, /Path selection/, 'hidden by the profile');
+      assert.equal(await page.inputValue('#pathModeSelect'), 'Short path', 'its value stays in force');
+    };
+    await check();
+    await reload(page);
+    await check();
+
+    // Reset: values, display choices, scope and profile return; the library and custom profiles stay.
+    await menu(page, 'workspace', 'Reset Workspace');
+    assert.equal(
+      page.dialogs.pop().message,
+      'Reset advanced values and display choices to defaults? Your antenna library will be preserved.',
+    );
+    const afterReset = async () => {
+      assert.equal(await page.inputValue('#setting_reliability_pct'), '70');
+      assert.equal(await page.inputValue('#profileSelect'), 'Basic HF');
+      assert.equal(await page.inputValue('#display_magnetic_declination_deg'), 'Hidden');
+      assert.equal(await page.inputValue('#analysisAntennaSelect'), '');
+      assert.equal(await page.textContent('#calculateBtn'), 'Calculate All Antennas');
+      assert.equal((await rowTexts(page)).length, 2);
+      assert.ok((await optionValues(page, '#profileSelect')).includes('My NVIS'));
+    };
+    assert.equal(await status(page), 'Workspace reset; antenna library preserved.');
+    await afterReset();
+    await reload(page);
+    await afterReset();
+
+    // A cancelled reset changes nothing.
+    await menu(page, 'options', 'Advanced Options…');
+    await page.fill('#setting_reliability_pct', '60');
+    await page.press('#setting_reliability_pct', 'Tab');
+    page.answers.push(false);
+    await menu(page, 'workspace', 'Reset Workspace');
+    assert.equal(await page.inputValue('#setting_reliability_pct'), '60');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('bad numbers never reach the saved workspace', async () => {
+    const page = await openPage(browser, server);
+    await menu(page, 'options', 'Advanced Options…');
+    const numberKeys = await page.$$eval('#advancedSettingsTable input[type="number"]', (els) => els.map((e) => e.id.slice(8)));
+    assert.equal(numberKeys.length, 20);
+    for (const typed of ['', 'abc', '-5', '1e400', 'NaN', '99999999999999999999']) {
+      for (const key of numberKeys) await enter(page, `#setting_${key}`, typed);
+      const { settings } = await saved(page);
+      for (const key of numberKeys) assert.ok(Number.isFinite(settings[key]), `${key} after ${JSON.stringify(typed)}: ${settings[key]}`);
+    }
+    // An emptied field stores 0 (not the default), a negative value is kept for the reader to bound.
+    await enter(page, '#setting_receiver_sensitivity_dbm', '');
+    await enter(page, '#setting_local_noise_penalty_db', '-5');
+    const { settings } = await saved(page);
+    assert.equal(settings.receiver_sensitivity_dbm, 0);
+    assert.equal(settings.local_noise_penalty_db, -5);
+    assert.equal(await page.inputValue('#setting_receiver_sensitivity_dbm'), '0');
+
+    // Every number of the antenna editor given text, blank, negative, overflowing and NaN.
+    const numberFields = ['Elements', 'Height', 'SiteElevation', 'Orientation', 'Power', 'Loss', 'GainOverride'];
+    const expected = {
+      abc: [0, 20, 0, 0, 100, 0, null],
+      '': [0, 0, 0, 0, 0.001, 0, null],
+      '-5': [0, 0, -5, 355, 0.001, 0, -5],
+      '1e400': [0, 20, 0, 0, 100, 0, null],
+      NaN: [0, 20, 0, 0, 100, 0, null],
+    };
+    for (const [typed, values] of Object.entries(expected)) {
+      await page.click('#addAntennaBtn');
+      await page.fill('#antennaNameInput', `Typed #${Object.keys(expected).indexOf(typed)}`);
+      for (const field of numberFields) await page.fill(`#antenna${field}Input`, typed);
+      await page.click('#saveAntennaBtn');
+      const a = (await saved(page)).antennas.at(-1);
+      assert.deepEqual(
+        [a.elements, a.height_agl_ft, a.site_elevation_asl_ft, a.orientation_deg, a.power_w, a.feedline_loss_db, a.gain_override_dbi],
+        values,
+        JSON.stringify(typed),
+      );
+    }
+    await reload(page);
+    await page.click('.tabbar .tab[data-tab="antennas"]');
+    assert.equal((await rowTexts(page)).length, 5);
+    assert.doesNotMatch(await page.textContent('#antennaTable'), /NaN|undefined|Infinity/);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('a damaged saved workspace loads defaults and the page still starts', async () => {
+    const page = await openPage(browser, server, '{"settings":{"reliability_pct":85},"antennas":[{"name":"Tru');
+    assert.equal(await status(page), 'Ready.');
+    await menu(page, 'options', 'Advanced Options…');
+    assert.equal(await page.inputValue('#setting_reliability_pct'), '70');
+    assert.equal(await page.inputValue('#profileSelect'), 'Basic HF');
+    await page.close();
+
+    const damaged = {
+      settings: { reliability_pct: 'abc', path_mode: 'Sideways', manual_kp: null, dx_antenna_gain_dbi: { x: 1 }, retired: 5 },
+      displayStates: { path_mode: 'Visible', reliability_pct: 'Summary' },
+      customProfiles: { Mine: 'x', Good: { manual_ap: 'Editable' } },
+      profile: 42,
+      antennas: [null, 7, { name: 'Wire', bands: '80m 40m', power_w: 'lots', orientation_deg: -90, pattern_data: 'x' }],
+      analysisAntenna: 'Gone',
+      dxAntennaSetups: [{ name: 'At DX', callsign: 'dl1abc', default_gain_dbi: 'x' }, 'junk'],
+      activeDxAntennaSetupId: 5,
+    };
+    const p2 = await openPage(browser, server, JSON.stringify(damaged));
+    assert.equal(await status(p2), 'Ready.');
+    await p2.click('.tabbar .tab[data-tab="antennas"]');
+    assert.deepEqual((await rowTexts(p2)).map((r) => r.slice(0, 8)), [
+      ['Wire', '80 m, 40 m', '', '', '20.0 ft AGL\n0 ft ASL site', '270.0°', '100 W', '0.00 dB'],
+    ]);
+    assert.equal(await p2.inputValue('#analysisAntennaSelect'), '');
+    await menu(p2, 'options', 'Advanced Options…');
+    assert.equal(await p2.inputValue('#setting_reliability_pct'), '70');
+    assert.equal(await p2.inputValue('#setting_path_mode'), 'Short path');
+    assert.equal(await p2.inputValue('#display_reliability_pct'), 'Summary');
+    assert.deepEqual(await optionValues(p2, '#profileSelect'), [
+      'Basic HF', 'Advanced HF', '6-Meter DX', 'Regional/NVIS', 'Mobile Station', 'Contest Station', 'Portable/POTA',
+      'Full Engineering View', 'Good',
+    ]);
+    await menu(p2, 'options', 'Station Setup…');
+    assert.match(await p2.textContent('#dxSetupTable'), /At DX.*DL1ABC.*0 dBi \/ 0 dB/s);
+    // The next save writes a whole, sound workspace.
+    const snap = await saved(p2);
+    assert.equal(snap.settings.reliability_pct, 70);
+    assert.equal(snap.settings.manual_kp, 2);
+    assert.equal(snap.settings.dx_antenna_gain_dbi, 0);
+    assert.equal(snap.settings.retired, undefined);
+    assert.equal(snap.profile, 'Basic HF');
+    assert.match(snap.dxAntennaSetups[0].id, /^dx-/);
+    assert.deepEqual(p2.errors, []);
+    await p2.close();
+  });
+
+  test('DX antenna setups follow the DX callsign', async () => {
+    const page = await openPage(browser, server);
+    await page.click('.tabbar .tab[data-tab="route"]');
+    await page.fill('#dxCallInput', 'k1abc');
+    await menu(page, 'options', 'Station Setup…');
+    assert.match(await page.textContent('#dxAntennaSetupTable'), /No saved DX station antenna setups/);
+
+    await page.click('#addDxAntennaSetupBtn');
+    assert.equal(await page.textContent('#dxAntennaSetupModalTitle'), 'Add DX Station Antenna Setup');
+    assert.equal(await page.inputValue('#dxSetupCallsignInput'), 'K1ABC', 'proposes the route callsign');
+    await page.click('#saveDxAntennaSetupBtn');
+    assert.equal(page.dialogs.pop().message, 'Enter a setup name.');
+    await page.fill('#dxSetupNameInput', 'Beam at DL1ABC');
+    await page.fill('#dxSetupCallsignInput', 'dl1abc');
+    await page.fill('#dxSetupGainInput', '7.5');
+    await page.fill('#dxSetupBandGainInput', '20:8.1');
+    await page.click('#saveDxAntennaSetupBtn');
+    assert.equal(await status(page), 'DX station antenna setup saved: Beam at DL1ABC');
+    await page.click('#addDxAntennaSetupBtn');
+    await page.fill('#dxSetupNameInput', 'Dipole anywhere');
+    await page.fill('#dxSetupCallsignInput', '');
+    await page.click('#saveDxAntennaSetupBtn');
+
+    assert.equal(await page.inputValue('#dxAntennaSourceSelect'), 'Saved DX station setup');
+    assert.deepEqual(
+      await page.$$eval('#dxAntennaSetupSelect option', (os) => os.map((o) => o.textContent)),
+      ['Beam at DL1ABC — DL1ABC', 'Dipole anywhere'],
+    );
+    // A mobile form of the callsign selects the setup saved for the plain callsign.
+    await page.click('.tabbar .tab[data-tab="route"]');
+    await page.fill('#dxCallInput', 'dl1abc/mm');
+    await menu(page, 'options', 'Station Setup…');
+    assert.match(await page.textContent('#dxAntennaSetupSelect option:checked'), /^Beam at DL1ABC/);
+    assert.equal(
+      await page.textContent('#dxAntennaSummary'),
+      'Active source: Saved DX setup: Beam at DL1ABC. Beam at DL1ABC; 8.1 dBi gain and 0.0 dB loss on 20 m; Unknown. ' +
+        'Calculations automatically use each band\'s saved values.',
+    );
+    await reload(page);
+    await menu(page, 'options', 'Station Setup…');
+    assert.match(await page.textContent('#dxAntennaSetupSelect option:checked'), /^Beam at DL1ABC/);
+
+    // Editing the manual gain makes it the active source everywhere.
+    await page.fill('#promoted_dx_antenna_gain_dbi', '3');
+    await page.press('#promoted_dx_antenna_gain_dbi', 'Tab');
+    assert.equal(await status(page), 'DX antenna value edited; Manual entry is now the active override.');
+    assert.equal(await page.inputValue('#dxAntennaSourceSelect'), 'Manual entry');
+    assert.equal(await page.inputValue('#promoted_dx_antenna_source'), 'Manual entry');
+    assert.ok(await page.isDisabled('#dxAntennaSetupSelect'));
+
+    // Choosing a setup brings the saved source back; deleting the last one returns to manual entry.
+    await page.selectOption('#dxAntennaSourceSelect', 'Saved DX station setup');
+    assert.equal(await status(page), 'DX antenna source updated.');
+    for (let i = 0; i < 2; i += 1) {
+      await page.click('#deleteDxAntennaSetupBtn');
+      assert.match(page.dialogs.pop().message, /^Delete DX antenna setup “.+”\?$/);
+      assert.equal(await status(page), 'DX station antenna setup deleted.');
+    }
+    assert.equal(await page.inputValue('#dxAntennaSourceSelect'), 'Manual entry');
+    assert.ok(await page.isDisabled('#editDxAntennaSetupBtn'));
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('example antennas only on request, appended with new names', async () => {
+    const page = await openPage(browser, server);
+    await page.click('.tabbar .tab[data-tab="antennas"]');
+    await page.click('#loadExampleAntennasBtn');
+    assert.equal(page.dialogs.length, 0, 'an empty library is not asked');
+    assert.equal(await status(page), 'Loaded 5 generic example antennas.');
+    page.answers.push(false);
+    await page.click('#loadExampleAntennasBtn');
+    assert.equal(page.dialogs.pop().message, 'Append the five generic example antennas to your existing antenna library?');
+    assert.equal((await rowTexts(page)).length, 5);
+    await page.click('#loadExampleAntennasBtn');
+    const names = (await rowTexts(page)).map((r) => r[0].split('\n')[0]);
+    assert.equal(names.length, 10);
+    assert.equal(names[5], '6 m 5-element Yagi (Imported 2)');
+    // Deleting the scope's antenna returns the scope to all antennas.
+    await page.selectOption('#analysisAntennaSelect', '40 m Inverted V');
+    page.answers.push(true);
+    await page.click('[data-antenna-delete="3"]');
+    assert.equal(page.dialogs.pop().message, 'Delete “40 m Inverted V”?');
+    assert.ok((await optionValues(page, '#analysisAntennaSelect')).includes('40 m Inverted V (Imported 2)'));
+    assert.equal(await page.inputValue('#analysisAntennaSelect'), '');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
