@@ -1,10 +1,11 @@
-// Band lists and per-band values as the operator types them.
+// Band lists and per-band values as the operator types them, and antenna descriptions as files give them.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   formatBandTakeoffMap, formatBandValueMap, normalizeBands, normalizeTakeoffEntry, parseBandGain, parseBandLoss,
   parseBandTakeoff, parseBandValueMap,
 } from '../src/antennas/bandValues.js';
+import { normalizeAntennaType, normalizeGround, normalizePolarization } from '../src/antennas/antennaTypes.js';
 
 test('bands from text', () => {
   const cases = [
@@ -13,6 +14,7 @@ test('bands from text', () => {
     ['10 160 20', ['160', '20', '10']], // band order, not typing order
     ['20, 20m, 20 meters, 20 Meter', ['20']],
     ['17M/12m', ['17', '12']],
+    ['30meter;15Meters', ['30', '15']],
     ['6', ['6']],
     ['60m 30m', ['60', '30']],
     ['1.25m, 11m, 220', []],
@@ -101,4 +103,38 @@ test('take-off values of any stored form', () => {
     [{}, null],
   ];
   for (const [value, expected] of cases) assert.deepEqual(normalizeTakeoffEntry(value), expected, JSON.stringify(value));
+});
+
+test('antenna types, polarizations and grounds from free text', () => {
+  const types = [
+    [['Loop'], 'Loop'],
+    [['End-Fed Half Wave'], 'End Fed HW'],
+    [['EFHW'], 'Flat Top Dipole'], // the letters alone are not the words "end fed"
+    [['end_fed', 'my-efhw.csv'], 'End Fed HW'],
+    [['Endfed random wire'], 'End Fed RW'],
+    [['', 'inverted-v 40m.json'], 'Inverted V'],
+    [['InvertedV'], 'Inverted V'],
+    [['', 'wire.csv', true], 'Inverted V'],
+    [['dipole', 'wire.csv', true], 'Flat Top Dipole'], // the hint only decides for an empty type
+    [['3 el Beam'], 'Yagi Antenna'],
+    [['Off-Center Fed'], 'OCF Dipole'],
+    [['OCF'], 'OCF Dipole'],
+    [['5/8 wave vertical'], 'Vertical'],
+    [['Delta'], 'Loop'],
+    [['flattop'], 'Flat Top Dipole'],
+    [['something else'], 'Flat Top Dipole'],
+    [[null], 'Flat Top Dipole'],
+  ];
+  for (const [args, type] of types) assert.equal(normalizeAntennaType(...args), type, JSON.stringify(args));
+  const polarizations = [
+    [['Right-hand CIRCULAR', 'Yagi Antenna'], 'Circular'],
+    [['complex', 'Vertical'], 'Mixed/unknown'],
+    [['Vertical', 'Loop'], 'Vertical'],
+    [['horizontal', 'Vertical'], 'Horizontal'],
+    [['', 'Vertical'], 'Vertical'],
+    [[undefined, 'Loop'], 'Horizontal'],
+  ];
+  for (const [args, pol] of polarizations) assert.equal(normalizePolarization(...args), pol, JSON.stringify(args));
+  const grounds = [['Very Good', 'Excellent'], ['good radials', 'Good'], ['BAD', 'Poor'], ['average', 'Fair'], [null, 'Fair']];
+  for (const [text, ground] of grounds) assert.equal(normalizeGround(text), ground, String(text));
 });
