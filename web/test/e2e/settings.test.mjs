@@ -104,6 +104,10 @@ describe('settings and antennas', () => {
     assert.ok(await page.isVisible('#antennaModalBackdrop'), 'the dialog stays open');
     assert.equal(await page.textContent('#antennaModalError'), 'gain must use band:value, for example 20:6.0.');
     await page.fill('#antennaBandGainInput', '20:7.2; 15:7.6');
+    await page.setInputFiles('#antennaPatternInput', {
+      name: 'tower.csv', mimeType: 'text/csv', buffer: Buffer.from('Azimuth,Gain\n0,0\n-90,-12\n180,-20\n'),
+    });
+    assert.equal(await page.textContent('#antennaPatternName'), 'tower.csv: 3 points (replaces on save)');
     await page.click('#saveAntennaBtn');
     assert.equal(await page.isVisible('#antennaModalBackdrop'), false);
     assert.equal(await status(page), 'Antenna saved: Tower Yagi');
@@ -142,6 +146,9 @@ describe('settings and antennas', () => {
     assert.equal(await page.inputValue('#advancedProfileSelect'), 'Regional/NVIS');
     assert.equal(await page.inputValue('#display_path_mode'), 'Hidden');
     await page.selectOption('#display_magnetic_declination_deg', 'Editable');
+    await page.setInputFiles('#setting_terrain_profile_file input', {
+      name: 'ridge.csv', mimeType: 'text/csv', buffer: Buffer.from('miles,feet\n1,800\n'),
+    });
     page.answers.push('My NVIS');
     await menu(page, 'workspace', 'Save Workspace As…');
     assert.deepEqual(page.dialogs.pop(), { type: 'prompt', message: 'Name this workspace profile:', defaultValue: 'Regional/NVIS Custom' });
@@ -159,6 +166,9 @@ describe('settings and antennas', () => {
       assert.match(route, /Magnetic declination/);
       assert.doesNotMatch(route, /Path selection/, 'hidden by the profile');
       assert.equal(await page.inputValue('#pathModeSelect'), 'Short path', 'its value stays in force');
+      assert.equal(await page.textContent('#setting_terrain_profile_file .file-name'), 'ridge.csv');
+      const tower = (await saved(page)).antennas[0];
+      assert.deepEqual([tower.pattern_name, tower.pattern_data], ['tower.csv', [[0, 0], [270, -12], [180, -20]]]);
     };
     await check();
     await reload(page);
@@ -178,6 +188,7 @@ describe('settings and antennas', () => {
       assert.equal(await page.textContent('#calculateBtn'), 'Calculate All Antennas');
       assert.equal((await rowTexts(page)).length, 2);
       assert.ok((await optionValues(page, '#profileSelect')).includes('My NVIS'));
+      assert.equal(await page.textContent('#setting_terrain_profile_file .file-name'), 'No file');
     };
     assert.equal(await status(page), 'Workspace reset; antenna library preserved.');
     await afterReset();
