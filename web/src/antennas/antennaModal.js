@@ -45,6 +45,11 @@ const TYPE_FIELDS = { elements: ['Yagi Antenna'], vertical_type: ['Vertical'], l
 let editor = null;
 // A pattern file chosen in this opening of the dialog: {name, points}, or null to keep the antenna's own.
 let pendingPattern = null;
+// The pattern file being read, so a Save pressed meanwhile waits for it rather than dropping it.
+let patternReading = null;
+// Counts openings of the dialog, so a file read that finishes after the dialog was reopened is dropped.
+let opening = 0;
+let saving = false;
 
 function showTypeFields() {
   const type = editor.fields.antenna_type.value;
@@ -63,16 +68,20 @@ async function onPatternFile(input) {
   const file = input.files?.[0];
   input.value = '';
   if (!file) return;
+  const readFor = opening;
   if (file.size > PATTERN_FILE_LIMIT_BYTES) {
     window.alert(`${file.name} is too large for an azimuth pattern (limit 5 MB).`);
     return;
   }
+  let points;
   try {
-    pendingPattern = { name: file.name, points: parsePatternCSV(await file.text()) };
+    points = parsePatternCSV(await file.text());
   } catch (err) {
     window.alert(`${file.name} could not be read: ${err.message}`);
     return;
   }
+  if (readFor !== opening) return;
+  pendingPattern = { name: file.name, points };
   $('antennaPatternName').textContent = patternText(null);
 }
 
@@ -84,7 +93,12 @@ function patternField() {
     '<div class="file-control"><label class="btn small">Choose CSV…' +
     '<input type="file" id="antennaPatternInput" accept=".csv,text/csv" hidden></label>' +
     '<span class="file-name" id="antennaPatternName"></span></div>';
-  wrap.querySelector('input').addEventListener('change', (ev) => onPatternFile(ev.target));
+  wrap.querySelector('input').addEventListener('change', (ev) => {
+    const reading = onPatternFile(ev.target).finally(() => {
+      if (patternReading === reading) patternReading = null;
+    });
+    patternReading = reading;
+  });
   return wrap;
 }
 
@@ -115,6 +129,8 @@ export function openAntennaModal(index = -1) {
   const antenna = index >= 0 ? state.antennas[index] : null;
   state.editingAntenna = antenna ? index : -1;
   pendingPattern = null;
+  patternReading = null;
+  opening += 1;
   $('antennaModalTitle').textContent = antenna ? 'Edit Antenna' : 'Add Antenna';
   fillForm(editor.fields, antenna ? antennaForm(antenna) : newAntennaForm());
   $('antennaPatternName').textContent = patternText(antenna);
@@ -125,12 +141,21 @@ export function openAntennaModal(index = -1) {
 }
 
 /**
- * Saves the editor: the antenna replaces the edited one or is appended, the dialog closes and the
- * library is redrawn. A missing name or band or a malformed band-specific field is alerted, shown in
- * the dialog, and nothing is saved. Returns true when saved.
+ * Saves the editor (after a pattern file still being read): the antenna replaces the edited one or is
+ * appended, the dialog closes and the library is redrawn. A missing name or band or a malformed
+ * band-specific field is alerted, shown in the dialog, and nothing is saved. Resolves to true when saved.
  */
-export function saveAntennaFromModal() {
-  if (!ensureEditor()) return false;
+export async function saveAntennaFromModal() {
+  if (!ensureEditor() || saving) return false;
+  if (patternReading) {
+    // A second press while the file is still read must not save the antenna twice.
+    saving = true;
+    try {
+      await patternReading;
+    } finally {
+      saving = false;
+    }
+  }
   const edited = state.editingAntenna >= 0 ? (state.antennas[state.editingAntenna] ?? null) : null;
   let antenna;
   try {

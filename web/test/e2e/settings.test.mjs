@@ -107,6 +107,7 @@ describe('settings and antennas', () => {
     await page.setInputFiles('#antennaPatternInput', {
       name: 'tower.csv', mimeType: 'text/csv', buffer: Buffer.from('Azimuth,Gain\n0,0\n-90,-12\n180,-20\n'),
     });
+    await page.waitForFunction(() => document.getElementById('antennaPatternName').textContent.startsWith('tower.csv'));
     assert.equal(await page.textContent('#antennaPatternName'), 'tower.csv: 3 points (replaces on save)');
     await page.click('#saveAntennaBtn');
     assert.equal(await page.isVisible('#antennaModalBackdrop'), false);
@@ -149,6 +150,7 @@ describe('settings and antennas', () => {
     await page.setInputFiles('#setting_terrain_profile_file input', {
       name: 'ridge.csv', mimeType: 'text/csv', buffer: Buffer.from('miles,feet\n1,800\n'),
     });
+    await page.waitForFunction(() => document.querySelector('#setting_terrain_profile_file .file-name').textContent === 'ridge.csv');
     page.answers.push('My NVIS');
     await menu(page, 'workspace', 'Save Workspace As…');
     assert.deepEqual(page.dialogs.pop(), { type: 'prompt', message: 'Name this workspace profile:', defaultValue: 'Regional/NVIS Custom' });
