@@ -3,11 +3,13 @@ import { APP_NAME, APP_TAGLINE, APP_VERSION } from '../core/constants.js';
 import { $, setText } from '../core/dom.js';
 import { state } from '../state/state.js';
 import { loadState, saveState } from '../state/workspace.js';
-import { initActions } from './actions.js';
+import { initActions, registerAction } from './actions.js';
 import { setUTCNow } from './analysisTime.js';
 import { initButtons } from './buttons.js';
 import { initDialogs } from './dialogs.js';
+import { closeLocalWindowLifecycle, startLocalWindowLifecycle } from './localWindow.js';
 import { initMenus } from './menus.js';
+import { stopIntegrationServer, switchOperatingMode, syncOperatingModeSelector } from './operatingMode.js';
 import { readPageMode, showOperatingMode } from './pageMode.js';
 import { fillStaticChoices } from './staticChoices.js';
 import { setStatus } from './status.js';
@@ -42,6 +44,27 @@ function showIdentity() {
   document.title = APP_NAME;
 }
 
+/** The mode selector, Switch Mode and Exit, and File → Exit. */
+function initOperatingModeControls() {
+  syncOperatingModeSelector();
+  $('switchModeBtn')?.addEventListener('click', switchOperatingMode);
+  $('exitAppBtn')?.addEventListener('click', stopIntegrationServer);
+  registerAction('exit', stopIntegrationServer);
+}
+
+/** The page's window session with the host, and saving when the page goes away. */
+function initWindowLifecycle() {
+  startLocalWindowLifecycle();
+  window.addEventListener('beforeunload', () => {
+    saveState();
+    closeLocalWindowLifecycle();
+  });
+  window.addEventListener('pagehide', closeLocalWindowLifecycle);
+  window.addEventListener('pageshow', (ev) => {
+    if (ev.persisted) startLocalWindowLifecycle(true);
+  });
+}
+
 /** Starts the page once its document is ready. A failure leaves the page as far as it got. */
 export async function init() {
   try {
@@ -57,8 +80,9 @@ export async function init() {
     initActions();
     initDialogs();
     initButtons();
+    initOperatingModeControls();
     showIdentity();
-    window.addEventListener('beforeunload', saveState);
+    initWindowLifecycle();
     setStatus('Ready.');
   } catch (err) {
     console.error('Start-up failed:', err);
