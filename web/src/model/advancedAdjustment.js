@@ -92,6 +92,7 @@ export function advancedSettingsParts(settings) {
  * (advancedSettingsParts of the same settings) may be passed to save working them out again.
  */
 export function advancedAdjustment(antenna, band, mechanism, requiredAngle, context = {}, parts = null) {
+  context = context ?? {};
   const p = parts ?? advancedSettingsParts(context.settings);
   const notes = [];
   let db = 0;

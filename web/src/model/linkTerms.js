@@ -7,7 +7,7 @@ import { rad2deg } from '../core/numbers.js';
 import { modelNum } from './settingsFallback.js';
 import { normalizeTakeoffEntry } from './takeoffRange.js';
 
-// Free-space gain of a well-designed Yagi by element count, 2 to 10 elements (dBi over average ground).
+// Typical gain of a Yagi by element count, 2 to 10 elements (dBi); the model's own planning figures.
 const YAGI_GAIN_DBI = [4.2, 6.5, 8, 9.3, 10.2, 11, 11.7, 12.3, 12.8];
 const WIRE_GAIN_DBI = { 'Flat Top Dipole': 2.15, 'Inverted V': 1.6, 'OCF Dipole': 1.4, 'End Fed HW': 1.1, 'End Fed RW': 0 };
 const VERTICAL_BASE_DBI = {
