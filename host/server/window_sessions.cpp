@@ -2,6 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
@@ -25,8 +27,9 @@ struct WindowRequest {
 };
 
 // The session of a window request, or the refusal already written into `res`. Besides the tab's id a
-// page may send `instance`, a token of this page load: a reload keeps the tab's id, and the old page's
-// goodbye can reach the host after the new page's hello, which must not end the new page's session.
+// page may send `instance`, the time its page load started (epoch milliseconds as text): a reload keeps
+// the tab's id, and the old page's last heartbeat or goodbye can reach the host after the new page's
+// hello, which must not end the new page's session.
 std::optional<WindowRequest> readLocalWindowID(const httplib::Request& req, httplib::Response& res) {
   if (!isLoopbackRemote(req)) {
     writeError(res, 403, "local control window required");
@@ -53,6 +56,18 @@ std::optional<WindowRequest> readLocalWindowID(const httplib::Request& req, http
   return WindowRequest{id, instance};
 }
 
+// True when instance `a` belongs to an earlier page load than `b`. Texts that are not times have no
+// order; then only equal texts count as the same load.
+bool earlierLoad(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty() || a == b) return false;
+  char* endA = nullptr;
+  char* endB = nullptr;
+  double ta = std::strtod(a.c_str(), &endA);
+  double tb = std::strtod(b.c_str(), &endB);
+  if (*endA == '\0' && *endB == '\0' && std::isfinite(ta) && std::isfinite(tb)) return ta < tb;
+  return true;
+}
+
 void recordSession(appRuntime& rt, const httplib::Request& req, httplib::Response& res, bool opening) {
   auto request = readLocalWindowID(req, res);
   if (!request) return;
@@ -61,7 +76,9 @@ void recordSession(appRuntime& rt, const httplib::Request& req, httplib::Respons
     std::lock_guard lock(rt.localWindowMu);
     auto& session = rt.localWindows[request->id];
     session.lastSeen = Clock::now();
-    if (!request->instance.empty()) session.instance = request->instance;
+    if (!request->instance.empty() && !earlierLoad(request->instance, session.instance)) {
+      session.instance = request->instance;
+    }
     rt.localWindowSeen = true;
     if (opening) ++rt.localWindowGeneration;
     live = rt.localWindows.size();
@@ -92,9 +109,7 @@ void handleWindowClose(appRuntime& rt, const httplib::Request& req, httplib::Res
   {
     std::lock_guard lock(rt.localWindowMu);
     auto it = rt.localWindows.find(request->id);
-    bool newerLoad = it != rt.localWindows.end() && !request->instance.empty() && !it->second.instance.empty() &&
-                     it->second.instance != request->instance;
-    if (newerLoad) {
+    if (it != rt.localWindows.end() && earlierLoad(request->instance, it->second.instance)) {
       res.status = 204;  // a later load of the same tab already took the session over
       return;
     }

@@ -43,11 +43,12 @@ function safeSessionStorage() {
 
 const lifecycle = { started: false, closed: false, heartbeat: null, id: null, instance: null };
 
-// `instance` names this page load. A reload keeps the tab's id, and the old page's goodbye may reach
-// the host after the new page's hello; the host then keeps the session of the newer load.
+// `instance` is the time this page load started. A reload keeps the tab's id, and the old page's last
+// heartbeat or goodbye may reach the host after the new page's hello; the host then keeps the session of
+// the newer load.
 function sessionBody() {
   if (!lifecycle.id) lifecycle.id = localWindowSessionId();
-  if (!lifecycle.instance) lifecycle.instance = newSessionId();
+  if (!lifecycle.instance) lifecycle.instance = String(globalThis.performance?.timeOrigin ?? Date.now());
   return JSON.stringify({ id: lifecycle.id, instance: lifecycle.instance });
 }
 
