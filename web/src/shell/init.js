@@ -86,9 +86,9 @@ export async function init() {
     initButtons();
     initOperatingModeControls();
     showIdentity();
+    initWindowLifecycle();
     initSolarPanel();
     initWorldMaps();
-    initWindowLifecycle();
     setStatus('Ready.');
   } catch (err) {
     console.error('Start-up failed:', err);
