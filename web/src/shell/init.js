@@ -1,6 +1,9 @@
 // Start-up of the page: one step after another, in the order the features depend on each other.
 import { APP_NAME, APP_TAGLINE, APP_VERSION } from '../core/constants.js';
 import { $, setText } from '../core/dom.js';
+import { initWorldMaps } from '../map/worldMap.js';
+import { initSolarPanel } from '../solar/initSolar.js';
+import { seedSettingDefaults } from '../solar/settingValues.js';
 import { state } from '../state/state.js';
 import { loadState, saveState } from '../state/workspace.js';
 import { initActions, registerAction } from './actions.js';
@@ -71,6 +74,7 @@ export async function init() {
     readPageMode();
     markActiveTab('overview');
     showOperatingMode();
+    seedSettingDefaults(state.settings);
     // The saved copy's form texts land after this step; wait so the steps below see them.
     await loadState();
     fillStaticChoices();
@@ -83,6 +87,8 @@ export async function init() {
     initOperatingModeControls();
     showIdentity();
     initWindowLifecycle();
+    initSolarPanel();
+    initWorldMaps();
     setStatus('Ready.');
   } catch (err) {
     console.error('Start-up failed:', err);
