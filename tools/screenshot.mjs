@@ -1,27 +1,69 @@
 // Takes a picture of the page as an operator sees it: starts the host in a temporary home, opens the
 // page at 1440×900 in headless Chromium and writes a PNG.
-// Usage: node tools/screenshot.mjs OUT.png [tab] [--full]
-//   tab    a tab page to show first (overview, route, results, ... ); default overview
-//   --full the whole scrolled page rather than the window
+// Usage: node tools/screenshot.mjs OUT.png [tab] [--full] [--at YYYY-MM-DDTHH:MM]
+//          [--route LAT,LON/LAT,LON] [--path "Compare both"] [--click SELECTOR]...
+//   tab      a tab page to show first (overview, route, results, integrations, ...); default overview
+//   --full   the whole scrolled page rather than the window
+//   --at     a locked analysis time (UTC)
+//   --route  home and DX station coordinates in degrees
+//   --path   the path selection ("Short path", "Long path", "Compare both")
+//   --click  an element to click once the tab is shown (e.g. "#refreshSolarBtn"); repeatable
 import path from 'node:path';
-import { startTestHost, launchBrowser, waitForStartup } from '../web/test/e2e/helpers/browser.mjs';
+import { startTestHost, launchBrowser, seedWorkspace, waitForStartup } from '../web/test/e2e/helpers/browser.mjs';
 
 const args = process.argv.slice(2);
-const full = args.includes('--full');
-const [out, tab] = args.filter((a) => a !== '--full');
+const positional = [];
+const options = { click: [] };
+for (let i = 0; i < args.length; i++) {
+  const a = args[i];
+  if (a === '--full') options.full = true;
+  else if (a === '--click') options.click.push(args[++i]);
+  else if (['--at', '--route', '--path'].includes(a)) options[a.slice(2)] = args[++i];
+  else positional.push(a);
+}
+const [out, tab] = positional;
 if (!out) {
-  console.error('usage: node tools/screenshot.mjs OUT.png [tab] [--full]');
+  console.error('usage: node tools/screenshot.mjs OUT.png [tab] [--full] [--at T] [--route A/B] [--path P] [--click SEL]');
   process.exit(2);
+}
+
+/** The saved workspace that sets up the options (null when none is given). */
+function workspace() {
+  const snap = {};
+  if (options.at) Object.assign(snap, { analysisTimeLocked: true, dateTime: options.at });
+  if (options.path) snap.settings = { path_mode: options.path };
+  if (options.route) {
+    const [origin, destination] = options.route.split('/').map((pair) => {
+      const [latitude, longitude] = pair.split(',').map(Number);
+      return { label: pair, latitude, longitude };
+    });
+    Object.assign(snap, { origin, destination });
+  }
+  return Object.keys(snap).length ? snap : null;
 }
 
 const server = await startTestHost();
 const browser = await launchBrowser({ viewport: { width: 1440, height: 900 } });
 try {
   const page = await browser.newPage();
+  const snap = workspace();
+  if (snap) await seedWorkspace(page, snap);
   await page.goto(server.url);
   await waitForStartup(page);
-  if (tab) await page.evaluate((name) => document.querySelector(`.tabbar .tab[data-tab="${name}"]`)?.click(), tab);
-  await page.screenshot({ path: path.resolve(out), fullPage: full });
+  // A tab with a button of its own, else one reached through a menu action of the same name.
+  if (tab) {
+    await page.evaluate((name) => {
+      const el = document.querySelector(`.tabbar .tab[data-tab="${name}"]`) || document.querySelector(`[data-action="${name}"]`);
+      el?.click();
+    }, tab);
+  }
+  for (const selector of options.click) {
+    await page.click(selector);
+    await page.waitForLoadState('networkidle');
+  }
+  // Let the canvases draw in their animation frame.
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  await page.screenshot({ path: path.resolve(out), fullPage: Boolean(options.full) });
   if (page.errors.length) console.error(`page errors:\n${page.errors.join('\n')}`);
   console.log(`wrote ${path.resolve(out)}`);
 } finally {

@@ -13,6 +13,7 @@
 #include "common/timings.hpp"
 #include "launch/modes.hpp"
 #include "launch/paths.hpp"
+#include "launch/termination_relay.hpp"
 #include "launch/window_launch.hpp"
 #include "platform/files.hpp"
 #include "platform/native_webview.hpp"
@@ -231,6 +232,13 @@ Status runNativeAppWindow(const std::string& url, const ShutdownSignal* shutdown
       });
     });
   });
+  // Without a server (Local / Offline Mode, or a window onto another instance) nothing else listens
+  // for the operating system's stop request: let it close the window.
+  ShutdownSignal ownStop;
+  if (!shutdown) {
+    shutdown = &ownStop;
+    TerminationRelay::instance().setTarget([&ownStop] { ownStop.raise(); });
+  }
   std::thread watcher;
   if (shutdown) {
     watcher = std::thread([shutdown, finished, v] {
@@ -249,6 +257,7 @@ Status runNativeAppWindow(const std::string& url, const ShutdownSignal* shutdown
   settled->raise();
   timeout.join();
   if (watcher.joinable()) watcher.join();
+  if (shutdown == &ownStop) TerminationRelay::instance().setTarget({});
   if (onClose) onClose();
   spdlog::info("native WebView2 operator window closed");
   view.reset();

@@ -67,7 +67,11 @@ class appRuntime {
 
   // ---- guarded by localWindowMu (the last four are set during start-up and only read afterwards) ----
   std::mutex localWindowMu;
-  std::map<std::string, Clock::time_point> localWindows;
+  struct LocalWindowSession {
+    Clock::time_point lastSeen;
+    std::string instance;  // the page load that last opened or pinged the session (may be empty)
+  };
+  std::map<std::string, LocalWindowSession> localWindows;
   uint64_t localWindowGeneration = 0;
   bool localWindowSeen = false;
   bool windowManaged = false;

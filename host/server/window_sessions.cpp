@@ -2,6 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
@@ -19,8 +21,16 @@ namespace {
 
 using Clock = appRuntime::Clock;
 
-// The session id of a window request, or the refusal already written into `res`.
-std::optional<std::string> readLocalWindowID(const httplib::Request& req, httplib::Response& res) {
+struct WindowRequest {
+  std::string id;
+  std::string instance;
+};
+
+// The session of a window request, or the refusal already written into `res`. Besides the tab's id a
+// page may send `instance`, the time its page load started (epoch milliseconds as text): a reload keeps
+// the tab's id, and the old page's last heartbeat or goodbye can reach the host after the new page's
+// hello, which must not end the new page's session.
+std::optional<WindowRequest> readLocalWindowID(const httplib::Request& req, httplib::Response& res) {
   if (!isLoopbackRemote(req)) {
     writeError(res, 403, "local control window required");
     return std::nullopt;
@@ -40,16 +50,35 @@ std::optional<std::string> readLocalWindowID(const httplib::Request& req, httpli
     writeError(res, status, "invalid window-session id");
     return std::nullopt;
   }
-  return id;
+  std::string instance;
+  if (auto it = body->find("instance"); it != body->end() && it->is_string()) instance = it->get<std::string>();
+  if (instance.size() > 128) instance.resize(128);
+  return WindowRequest{id, instance};
+}
+
+// True when instance `a` belongs to an earlier page load than `b`. Texts that are not times have no
+// order; then only equal texts count as the same load.
+bool earlierLoad(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty() || a == b) return false;
+  char* endA = nullptr;
+  char* endB = nullptr;
+  double ta = std::strtod(a.c_str(), &endA);
+  double tb = std::strtod(b.c_str(), &endB);
+  if (*endA == '\0' && *endB == '\0' && std::isfinite(ta) && std::isfinite(tb)) return ta < tb;
+  return true;
 }
 
 void recordSession(appRuntime& rt, const httplib::Request& req, httplib::Response& res, bool opening) {
-  auto id = readLocalWindowID(req, res);
-  if (!id) return;
+  auto request = readLocalWindowID(req, res);
+  if (!request) return;
   size_t live = 0;
   {
     std::lock_guard lock(rt.localWindowMu);
-    rt.localWindows[*id] = Clock::now();
+    auto& session = rt.localWindows[request->id];
+    session.lastSeen = Clock::now();
+    if (!request->instance.empty() && !earlierLoad(request->instance, session.instance)) {
+      session.instance = request->instance;
+    }
     rt.localWindowSeen = true;
     if (opening) ++rt.localWindowGeneration;
     live = rt.localWindows.size();
@@ -73,13 +102,18 @@ void handleWindowPing(appRuntime& rt, const httplib::Request& req, httplib::Resp
 }
 
 void handleWindowClose(appRuntime& rt, const httplib::Request& req, httplib::Response& res) {
-  auto id = readLocalWindowID(req, res);
-  if (!id) return;
+  auto request = readLocalWindowID(req, res);
+  if (!request) return;
   bool arm = false;
   uint64_t generation = 0;
   {
     std::lock_guard lock(rt.localWindowMu);
-    rt.localWindows.erase(*id);
+    auto it = rt.localWindows.find(request->id);
+    if (it != rt.localWindows.end() && earlierLoad(request->instance, it->second.instance)) {
+      res.status = 204;  // a later load of the same tab already took the session over
+      return;
+    }
+    if (it != rt.localWindows.end()) rt.localWindows.erase(it);
     generation = ++rt.localWindowGeneration;
     arm = rt.localWindowSeen && rt.localWindows.empty();
   }
@@ -120,7 +154,7 @@ void monitorLocalWindows(appRuntime& rt) {
           auto staleAfter = rt.windowStaleAfter > Clock::duration::zero() ? rt.windowStaleAfter
                                                                           : Clock::duration(std::chrono::seconds(120));
           for (auto it = rt.localWindows.begin(); it != rt.localWindows.end();) {
-            if (now - it->second > staleAfter) {
+            if (now - it->second.lastSeen > staleAfter) {
               it = rt.localWindows.erase(it);
               removed = true;
             } else {

@@ -128,3 +128,13 @@ test('without a display the native window cannot start, and that is reported', a
   assert.match(home.readLog(), /integration launch failed: the ORVEX application window could not initialize: .*Launch_Diagnostic_Browser\.cmd/);
   home.cleanup();
 });
+
+test('Local / Offline Mode opens the copied page in the native window; a stop request closes it', async () => {
+  const home = makeHome();
+  const host = startHost(home, { args: ['--offline'], browserMode: 'none', env: { DISPLAY: xvfb.display } });
+  await waitFor(() => /native WebView2 navigation completed successfully: file:\/\/\/.*\/offline-ui-v061\/index\.html\?mode=offline/.test(home.readLog()), 20000, 'offline page');
+  host.proc.kill('SIGTERM');
+  assert.equal(await host.exited, 0);
+  assert.match(home.readLog(), /native WebView2 operator window closed/);
+  home.cleanup();
+});

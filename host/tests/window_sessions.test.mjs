@@ -58,6 +58,12 @@ test('closing the last window stops the server after the grace; a reload or a se
     await post(host.base, '/api/window/close', { id: 'window-bbbb' });
     await post(host.base, '/api/window/open', { id: 'window-bbbb' });
     assert.equal(await within(host.exited, 1200), 'still running');
+    // The old page's last heartbeat and goodbye arriving after the new page's hello leave the new
+    // session alone.
+    await post(host.base, '/api/window/open', { id: 'window-bbbb', instance: '1700000002000.5' });
+    await post(host.base, '/api/window/ping', { id: 'window-bbbb', instance: '1700000001000.25' });
+    assert.equal((await post(host.base, '/api/window/close', { id: 'window-bbbb', instance: '1700000001000.25' })).status, 204);
+    assert.equal(await within(host.exited, 1200), 'still running');
     await post(host.base, '/api/window/ping', { id: 'window-bbbb' });
     const closedAt = Date.now();
     await post(host.base, '/api/window/close', { id: 'window-bbbb' });

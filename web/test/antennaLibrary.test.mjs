@@ -14,7 +14,6 @@ import {
   selectDxSetupForCallsign, setupCallKey,
 } from '../src/antennas/dxSetups.js';
 import { checkRestoredAntennas } from '../src/antennas/index.js';
-import { parseCSVRows, parsePatternCSV } from '../src/antennas/patternCsv.js';
 import { exampleAntenna, exampleAntennas, sampleAntennas } from '../src/antennas/sampleAntennas.js';
 
 function workspace() {
@@ -287,11 +286,4 @@ test('a damaged saved library is repaired record by record', () => {
   assert.equal(st.analysisAntenna, '');
   assert.equal(restoredAntenna([]), null);
   assert.deepEqual(restoredDxSetup({ id: 'keep', name: 'x' }, 'new').id, 'keep');
-});
-
-test('azimuth pattern CSV', () => {
-  assert.deepEqual(parseCSVRows('\uFEFFa, b\r\n"x, ""y""",2\n\n,\r3'), [['a', 'b'], ['x, "y"', '2'], ['3']]);
-  const text = 'Azimuth,Gain dB\n0,0\n-90,-12\n450,-3\n"180","-20"\n,5\nnorth,1\n7\n';
-  assert.deepEqual(parsePatternCSV(text), [[0, 0], [270, -12], [90, -3], [180, -20], [0, 5]]);
-  assert.deepEqual(parsePatternCSV('no numbers here'), []);
 });

@@ -2,7 +2,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  formatBandTakeoffMap, formatBandValueMap, normalizeBands, normalizeTakeoffEntry, parseBandGain, parseBandLoss,
+  formatBandTakeoffMap, formatBandValueMap, normalizeBands, parseBandGain, parseBandLoss,
   parseBandTakeoff, parseBandValueMap,
 } from '../src/antennas/bandValues.js';
 import { normalizeAntennaType, normalizeGround, normalizePolarization } from '../src/antennas/antennaTypes.js';
@@ -78,31 +78,6 @@ test('maps written back as text read the same again', () => {
     40: { min: 20, max: 40, preferred: 30 },
     20: { min: 25, max: 55, preferred: 40 },
   });
-});
-
-test('take-off values of any stored form', () => {
-  const range = (min, max, preferred) => ({ min, max, preferred });
-  const cases = [
-    [undefined, null],
-    [null, null],
-    [[60, 30], range(30, 60, 45)],
-    [['10', '20', 99], range(10, 20, 15)],
-    [[10], null],
-    [[10, 'x'], null],
-    [25, range(25, 25, 25)],
-    [120, range(90, 90, 90)],
-    [NaN, null],
-    ['25', null],
-    [true, null],
-    [{ min: 20, max: 40 }, range(20, 40, 30)],
-    [{ minimum: 20, maximum: 50, preferred: 35 }, range(20, 50, 35)],
-    [{ low: 100, high: -5 }, range(0, 90, 45)],
-    [{ preferred: 30 }, range(30, 30, 30)],
-    [{ min: 'x', max: 40 }, null],
-    [{ min: '', max: 40, preferred: 10 }, range(10, 40, 10)],
-    [{}, null],
-  ];
-  for (const [value, expected] of cases) assert.deepEqual(normalizeTakeoffEntry(value), expected, JSON.stringify(value));
 });
 
 test('antenna types, polarizations and grounds from free text', () => {

@@ -1,5 +1,6 @@
 // The antenna editor dialog: add or edit one station antenna.
 import { $ } from '../core/dom.js';
+import { parsePatternCSV } from '../model/patternCsv.js';
 import { state } from '../state/state.js';
 import { closeModal, openModal } from '../shell/dialogs.js';
 import { setStatus } from '../shell/status.js';
@@ -9,7 +10,6 @@ import {
 } from './antennaRecord.js';
 import { renderAntennas } from './antennaTable.js';
 import { addSaveButton, buildForm, fillForm, readForm } from './formFields.js';
-import { parsePatternCSV } from './patternCsv.js';
 
 /** Largest pattern file read (bytes). */
 const PATTERN_FILE_LIMIT_BYTES = 5 * 1024 * 1024;

@@ -2,6 +2,7 @@
 // "20:25-55". One syntax for every band-specific field of the antenna and DX-setup editors.
 import { BAND_ORDER } from '../core/bands.js';
 import { clamp } from '../core/numbers.js';
+import { normalizeTakeoffEntry } from '../model/takeoffRange.js';
 
 const BAND_SEPARATORS = /[\s,;/]+/;
 const ENTRY_SEPARATORS = /[,;]/;
@@ -125,31 +126,4 @@ export function formatBandTakeoffMap(map) {
     .filter(([, range]) => range)
     .map(([band, range]) => `${band}:${range.min}-${range.max}`)
     .join(', ');
-}
-
-function firstPresent(obj, keys) {
-  for (const key of keys) {
-    if (obj[key] !== undefined && obj[key] !== null && obj[key] !== '') return obj[key];
-  }
-  return undefined;
-}
-
-/**
- * A take-off value of any stored or imported form as {min, max, preferred} in degrees (0…90, ordered),
- * or null: a list of two or more numbers gives the range of the first two; one number x gives x…x;
- * an object gives min/minimum/low and max/maximum/high, either falling back to preferred.
- */
-export function normalizeTakeoffEntry(value) {
-  if (value === undefined || value === null) return null;
-  if (Array.isArray(value)) {
-    if (value.length < 2) return null;
-    const [a, b] = [finiteValue(value[0]), finiteValue(value[1])];
-    return a === null || b === null ? null : takeoffRange(a, b);
-  }
-  if (typeof value === 'number') return Number.isFinite(value) ? takeoffRange(value, value, value) : null;
-  if (typeof value !== 'object') return null;
-  const low = finiteValue(firstPresent(value, ['min', 'minimum', 'low', 'preferred']));
-  const high = finiteValue(firstPresent(value, ['max', 'maximum', 'high', 'preferred']));
-  if (low === null || high === null) return null;
-  return takeoffRange(low, high, finiteValue(value.preferred));
 }

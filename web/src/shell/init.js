@@ -2,15 +2,22 @@
 import { initAntennas, prepareAntennas } from '../antennas/index.js';
 import { APP_NAME, APP_TAGLINE, APP_VERSION } from '../core/constants.js';
 import { $, setText } from '../core/dom.js';
+import { initWorldMaps, requestMapRedraw } from '../map/worldMap.js';
+import { onChange } from '../settings/changeEvents.js';
 import { initSettings, prepareSettings } from '../settings/index.js';
+import { initSolarPanel } from '../solar/initSolar.js';
+import { loadSolar } from '../solar/loadSolar.js';
+import { seedSettingDefaults } from '../solar/settingValues.js';
 import { state } from '../state/state.js';
 import { loadState, saveState } from '../state/workspace.js';
-import { initActions } from './actions.js';
+import { initActions, registerAction } from './actions.js';
 import { setUTCNow } from './analysisTime.js';
 import { initButtons } from './buttons.js';
 import { initDialogs } from './dialogs.js';
+import { closeLocalWindowLifecycle, startLocalWindowLifecycle } from './localWindow.js';
 import { initMenus } from './menus.js';
-import { readPageMode, showOperatingMode } from './pageMode.js';
+import { stopIntegrationServer, switchOperatingMode, syncOperatingModeSelector } from './operatingMode.js';
+import { INTEGRATION_ACTIVE, readPageMode, showOperatingMode } from './pageMode.js';
 import { fillStaticChoices } from './staticChoices.js';
 import { setStatus } from './status.js';
 import { initTabs, markActiveTab } from './tabs.js';
@@ -44,6 +51,40 @@ function showIdentity() {
   document.title = APP_NAME;
 }
 
+/** The mode selector, Switch Mode and Exit, and File → Exit. */
+function initOperatingModeControls() {
+  syncOperatingModeSelector();
+  $('switchModeBtn')?.addEventListener('click', switchOperatingMode);
+  $('exitAppBtn')?.addEventListener('click', stopIntegrationServer);
+  registerAction('exit', stopIntegrationServer);
+}
+
+/** The page's window session with the host, and saving when the page goes away. */
+function initWindowLifecycle() {
+  startLocalWindowLifecycle();
+  window.addEventListener('beforeunload', () => {
+    saveState();
+    closeLocalWindowLifecycle();
+  });
+  window.addEventListener('pagehide', closeLocalWindowLifecycle);
+  window.addEventListener('pageshow', (ev) => {
+    if (ev.persisted) startLocalWindowLifecycle(true);
+  });
+}
+
+/**
+ * Views that follow the settings: the map shows the path selection, and a reset (which drops the solar
+ * record) loads a fresh one at once when a host can be asked and its NOAA module is switched on.
+ */
+function followSettingChanges() {
+  onChange('setting', (key) => {
+    if (key === null || key === 'path_mode') requestMapRedraw();
+  });
+  onChange('reset', () => {
+    if (INTEGRATION_ACTIVE && state.integrationConfig?.modules?.noaa?.enabled === true) loadSolar(true);
+  });
+}
+
 /** Starts the page once its document is ready. A failure leaves the page as far as it got. */
 export async function init() {
   try {
@@ -52,6 +93,7 @@ export async function init() {
     showOperatingMode();
     prepareSettings();
     prepareAntennas();
+    seedSettingDefaults(state.settings);
     // The saved copy's form texts land after this step; wait so the steps below see them.
     await loadState();
     fillStaticChoices();
@@ -61,10 +103,14 @@ export async function init() {
     initActions();
     initDialogs();
     initButtons();
+    initOperatingModeControls();
     initSettings();
     initAntennas();
     showIdentity();
-    window.addEventListener('beforeunload', saveState);
+    initWindowLifecycle();
+    initSolarPanel();
+    initWorldMaps();
+    followSettingChanges();
     setStatus('Ready.');
   } catch (err) {
     console.error('Start-up failed:', err);

@@ -49,15 +49,16 @@ export async function startTestHost({ config = {}, args = [] } = {}) {
 
 /**
  * Launches Chromium with a fresh profile folder. Resolves to {context, newPage, close}; pages are
- * 1440×900 unless `viewport` says otherwise.
+ * 1440×900 unless `viewport` says otherwise, at `deviceScaleFactor` device pixels per CSS pixel.
  */
-export async function launchBrowser({ viewport = { width: 1440, height: 900 } } = {}) {
+export async function launchBrowser({ viewport = { width: 1440, height: 900 }, deviceScaleFactor = 1 } = {}) {
   const userDataDir = mkdtempSync(path.join(os.tmpdir(), 'lumivar-chromium-'));
   const context = await chromium.launchPersistentContext(userDataDir, {
     executablePath: CHROMIUM_PATH,
     headless: true,
     args: CHROMIUM_ARGS,
     viewport,
+    deviceScaleFactor,
   });
   return {
     context,
@@ -96,4 +97,18 @@ export async function waitForStartup(page) {
     const t = document.getElementById('statusText')?.textContent;
     return t && t !== 'Starting…';
   });
+}
+
+/**
+ * Makes every page load of `page` start from a saved workspace: the snapshot (an object) is written
+ * under the workspace's storage key before any script of the page runs.
+ */
+export async function seedWorkspace(page, snapshot) {
+  await page.addInitScript((text) => {
+    try {
+      localStorage.setItem('orvex-lumivar-v042', text);
+    } catch {
+      // a document without storage (about:blank) keeps none
+    }
+  }, JSON.stringify(snapshot));
 }

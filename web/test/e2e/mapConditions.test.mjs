@@ -1,0 +1,192 @@
+// The world map and the solar panel in a real browser: night side, land and path pixels on the
+// overview map at a locked analysis time, and the solar record from the real host, from manual values
+// and in a page opened from disk.
+import { describe, test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startTestHost, launchBrowser, offlineCopy, seedWorkspace, waitForStartup } from './helpers/browser.mjs';
+import { greatCirclePoints } from '../../src/map/greatCirclePath.js';
+
+const AT = '2025-06-21T15:00';
+const AT_ISO = '2025-06-21T15:00:00.000Z';
+const ORIGIN = { label: 'EM10', latitude: 30.5, longitude: -97 };
+const DESTINATION = { label: 'JN58', latitude: 48.5, longitude: 11 };
+
+/** Colours [r, g, b] of the overview map at places given as [lat, lon], read in device pixels. */
+function mapPixels(page, places) {
+  return page.evaluate((pts) => {
+    const canvas = document.getElementById('overviewMapCanvas');
+    const ctx = canvas.getContext('2d');
+    const w = canvas.clientWidth;
+    const h = canvas.clientHeight;
+    const ratio = canvas.width / w;
+    return pts.map(([lat, lon]) => {
+      const x = 12 + ((lon + 180) / 360) * (w - 24);
+      const y = 12 + ((90 - lat) / 180) * (h - 24);
+      return Array.from(ctx.getImageData(Math.round(x * ratio), Math.round(y * ratio), 1, 1).data.slice(0, 3));
+    });
+  }, places);
+}
+
+/** Waits until the maps have drawn in their animation frame. */
+function afterFrames(page) {
+  return page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+}
+
+const brightness = ([r, g, b]) => r + g + b;
+
+/** The conditions page's figures and source line, and the header's telemetry. */
+async function solarTexts(page) {
+  const text = (id) => page.textContent(`#${id}`);
+  return {
+    panel: [await text('solarF107'), await text('solarKp'), await text('solarAp'), await text('solarSsn')],
+    source: await text('solarSource'),
+    header: [await text('v120HeaderSfi'), await text('v120HeaderSsn'), await text('v120HeaderAp'), await text('v120HeaderKp')],
+  };
+}
+
+/** Opens the conditions page, presses Refresh and waits for the record to be shown. */
+async function refreshSolar(page) {
+  await page.click('.tabbar .tab[data-tab="conditions"]');
+  await page.click('#refreshSolarBtn');
+  await page.waitForFunction(() => document.getElementById('solarF107')?.textContent !== '—');
+}
+
+describe('served by the host', () => {
+  let server;
+  let browser;
+
+  before(async () => {
+    server = await startTestHost();
+    // Two device pixels per CSS pixel, as on a high-density screen.
+    browser = await launchBrowser({ deviceScaleFactor: 2 });
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.stop();
+  });
+
+  test('the overview map shows land, the night side at the analysis time and the short path', async () => {
+    const page = await browser.newPage();
+    await seedWorkspace(page, { analysisTimeLocked: true, dateTime: AT, origin: ORIGIN, destination: DESTINATION });
+    await page.goto(server.url);
+    await waitForStartup(page);
+    await afterFrames(page);
+
+    const size = await page.$eval('#overviewMapCanvas', (c) => [c.width, c.height, c.clientWidth, c.clientHeight]);
+    assert.deepEqual(size.slice(0, 2), [size[2] * 2, size[3] * 2], 'drawn at the device pixel ratio');
+
+    // At 15:00 UTC in June, Mongolia (47° N 100° E) is in night and North Dakota (47° N 100° W) in day.
+    const mid = greatCirclePoints(ORIGIN, DESTINATION)[64];
+    const [night, day, ocean, path] = await mapPixels(page, [[47, 100], [47, -100], [38, -40], [mid.lat, mid.lon]]);
+    assert.ok(brightness(day) > brightness(ocean) + 40, `land ${day} over ocean ${ocean}`);
+    assert.ok(brightness(night) < 0.85 * brightness(day), `night ${night} vs day ${day}`);
+    assert.ok(brightness(night) > brightness(ocean), `night land ${night} still shows over ocean ${ocean}`);
+    assert.ok(path[1] > 150 && path[2] > 130, `short path colour ${path}`);
+
+    // A resized window redraws the map at its new size (the narrower layout gives the card the full
+    // width); the conditions page's map draws once its page is shown.
+    await page.setViewportSize({ width: 1000, height: 800 });
+    await afterFrames(page);
+    const resized = await page.$eval('#overviewMapCanvas', (c) => [c.width, c.clientWidth]);
+    assert.ok(resized[1] !== size[2] && resized[0] === resized[1] * 2, `resized ${resized}`);
+    await page.click('.tabbar .tab[data-tab="conditions"]');
+    await afterFrames(page);
+    const shown = await page.$eval('#worldMapCanvas', (c) => [c.width, c.clientWidth]);
+    assert.ok(shown[1] > 0 && shown[0] === shown[1] * 2, `conditions map ${shown}`);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+
+    // With the night side switched off, the night place reads like the day place.
+    const plain = await browser.newPage();
+    await seedWorkspace(plain, { analysisTimeLocked: true, dateTime: AT, ui: { grayline: false } });
+    await plain.goto(server.url);
+    await waitForStartup(plain);
+    await afterFrames(plain);
+    const [unshaded, daylit] = await mapPixels(plain, [[47, 100], [47, -100]]);
+    assert.ok(Math.abs(brightness(unshaded) - brightness(daylit)) <= 6, `${unshaded} vs ${daylit}`);
+    await plain.close();
+  });
+
+  test('the host has no solar data: the fallback record names the failure', async () => {
+    const page = await browser.newPage();
+    await seedWorkspace(page, { analysisTimeLocked: true, dateTime: AT });
+    const asked = [];
+    page.on('request', (req) => {
+      if (req.url().includes('/api/solar')) asked.push(new URL(req.url()).searchParams.get('date'));
+    });
+    await page.goto(server.url);
+    await waitForStartup(page);
+    assert.equal(await page.textContent('#solarSource'), 'Conditions not loaded');
+    await refreshSolar(page);
+    assert.deepEqual(asked, [AT_ISO]);
+    assert.deepEqual(await solarTexts(page), {
+      panel: ['100', '2.0', '7', '—'],
+      source: `NOAA unavailable: 404 page not found; conservative fallback — ${AT_ISO}`,
+      header: ['100', '—', '7', '2.0'],
+    });
+    await page.waitForFunction(() => document.getElementById('statusText').textContent === 'Solar conditions loaded.');
+    assert.equal(await page.isEnabled('#calculateBtn'), true);
+    // The browser reports the 404 itself; nothing else may go wrong.
+    assert.deepEqual(page.errors.filter((e) => !/status of 404/.test(e)), []);
+    await page.close();
+  });
+
+  test('manual values are used without asking the host', async () => {
+    const page = await browser.newPage();
+    await seedWorkspace(page, {
+      analysisTimeLocked: true,
+      dateTime: AT,
+      settings: { solar_source: 'Manual', manual_f107: 180, manual_kp: 4.33, manual_ap: 27 },
+    });
+    let asked = 0;
+    page.on('request', (req) => {
+      if (req.url().includes('/api/solar')) asked++;
+    });
+    await page.goto(server.url);
+    await waitForStartup(page);
+    await refreshSolar(page);
+    assert.deepEqual(await solarTexts(page), {
+      panel: ['180', '4.3', '27', '—'],
+      source: `Manual advanced-options input — ${AT_ISO}`,
+      header: ['180', '—', '27', '4.3'],
+    });
+    assert.equal(asked, 0);
+    assert.equal(await page.textContent('#statusText'), 'Ready.', 'manual values set no status');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
+describe('opened from disk', () => {
+  let copy;
+  let browser;
+
+  before(async () => {
+    copy = offlineCopy();
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+    copy?.cleanup();
+  });
+
+  test('an emptied manual F10.7 gives 0 in the offline baseline, and the map still draws', async () => {
+    const page = await browser.newPage();
+    await seedWorkspace(page, { analysisTimeLocked: true, dateTime: AT, settings: { manual_f107: 0 } });
+    await page.goto(copy.url());
+    await waitForStartup(page);
+    await afterFrames(page);
+    const [land, ocean] = await mapPixels(page, [[47, -100], [38, -40]]);
+    assert.ok(brightness(land) > brightness(ocean) + 40, `land ${land} over ocean ${ocean}`);
+
+    await refreshSolar(page);
+    assert.deepEqual(await solarTexts(page), {
+      panel: ['0', '2.0', '7', '—'],
+      source: `Offline conservative/manual baseline — no network request made — ${AT_ISO}`,
+      header: ['0', '—', '7', '2.0'],
+    });
+    assert.equal(await page.textContent('#statusText'), 'Offline solar baseline loaded.');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
