@@ -9,7 +9,7 @@ import {
   DEFAULT_DISPLAY, PROFILES, PROFILE_NAMES, applyProfile, profileNames, resetModelWorkspace, saveCustomProfile,
 } from '../src/settings/profiles.js';
 import {
-  checkRestoredSettings, fillSettingDefaults, formatSettingValue, restoredSettingValue, restoredSettings, settingNumber,
+  checkRestoredSettings, fillSettingDefaults, formatSettingValue, restoredSettingValue, restoredSettings, settingWithinLimits,
   settingValueFromInput,
 } from '../src/settings/settingValues.js';
 
@@ -109,8 +109,8 @@ test('number settings read within their limits', () => {
     [{ ground_conductivity_ms_m: 0 }, 'ground_conductivity_ms_m', 0.1],
     [{ magnetic_declination_deg: -12.5 }, 'magnetic_declination_deg', -12.5], // no limits given
   ];
-  for (const [settings, key, expected] of cases) assert.equal(settingNumber(settings, key), expected, `${key} ${JSON.stringify(settings)}`);
-  assert.throws(() => settingNumber({}, 'tx_power_w'), /Unknown setting/);
+  for (const [settings, key, expected] of cases) assert.equal(settingWithinLimits(settings, key), expected, `${key} ${JSON.stringify(settings)}`);
+  assert.throws(() => settingWithinLimits({}, 'tx_power_w'), /Unknown setting/);
 });
 
 test('setting values as text', () => {

@@ -47,7 +47,7 @@ export function restoredSettings(map) {
  * when not a finite number) clamped to the definition's min and max where they are given. Units are the
  * setting's own (see its label).
  */
-export function settingNumber(settings, key) {
+export function settingWithinLimits(settings, key) {
   const def = DEF_BY_KEY[key];
   if (!def) throw new Error(`Unknown setting: ${key}`);
   const value = num(settings?.[key], typeof def.def === 'number' ? def.def : 0);
