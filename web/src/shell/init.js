@@ -1,6 +1,7 @@
 // Start-up of the page: one step after another, in the order the features depend on each other.
 import { APP_NAME, APP_TAGLINE, APP_VERSION } from '../core/constants.js';
 import { $, setText } from '../core/dom.js';
+import { initPlaces } from '../places/initPlaces.js';
 import { state } from '../state/state.js';
 import { loadState, saveState } from '../state/workspace.js';
 import { initActions } from './actions.js';
@@ -57,6 +58,7 @@ export async function init() {
     initActions();
     initDialogs();
     initButtons();
+    initPlaces();
     showIdentity();
     window.addEventListener('beforeunload', saveState);
     setStatus('Ready.');

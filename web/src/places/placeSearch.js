@@ -1,0 +1,223 @@
+// The offline place search of the page: the same ranking as the plain scan (searchReference.js), but
+// over an n-gram index so that a search takes milliseconds instead of a scan of every record per
+// variant. The index is built in chunks after start-up; until a chunk is built, its records are
+// scanned, so results are the same at every moment.
+import { CITY, cityIdentity, cityPopulation, cityRecords, cityText } from './cityFields.js';
+import { MatchList, buildNgramChunk, chunkCandidates, chunkPairMatches, createBuildScratch, queryNgrams } from './ngramIndex.js';
+import { pipeMatchScore } from './pipeMatchScore.js';
+import { asCandidates, compareCandidates, populationBonus, searchLimit, variantScore } from './placeScore.js';
+import { queryVariants } from './queryVariants.js';
+
+/** Records per index chunk: small enough that building one never stalls the page noticeably. */
+const CHUNK_RECORDS = 8192;
+
+/**
+ * Inserts an entry into `top` (kept in ranking order, at most `limit` long) when it ranks high enough.
+ * Most searches for a short text match thousands of places and only the first 30 are wanted, so
+ * they are picked out rather than all sorted.
+ */
+function offerTop(top, entry, limit) {
+  if (top.length === limit && compareCandidates(entry, top[limit - 1]) >= 0) return;
+  let lo = 0;
+  let hi = top.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (compareCandidates(entry, top[mid]) < 0) hi = mid;
+    else lo = mid + 1;
+  }
+  top.splice(lo, 0, entry);
+  if (top.length > limit) top.pop();
+}
+
+/**
+ * A search over one record list: {records, search(text, limit), buildNext(), buildAll(), progress()}.
+ * Nothing is indexed until buildNext/buildAll is called.
+ */
+export function createPlaceSearch(records, { chunkRecords = CHUNK_RECORDS } = {}) {
+  const list = Array.isArray(records) ? records : [];
+  const n = list.length;
+  const chunkCount = Math.ceil(n / chunkRecords);
+  const chunks = new Array(chunkCount).fill(null);
+  const marks = { array: new Uint32Array(Math.min(chunkRecords, n || 1)), generation: 0 };
+  // Per record, filled on first need: its place identity as a small number (the first record number
+  // seen with that identity) and its population bonus.
+  const groupOf = new Int32Array(n).fill(-1);
+  const buckets = new Map();
+  const bonusOf = new Float64Array(n).fill(-1);
+  // Best score and record per identity during one search; `touched` lists what to read and reset.
+  const bestScore = new Float64Array(n);
+  const bestIndex = new Int32Array(n);
+  const touched = new Int32Array(n);
+  let scratch = null;
+  let built = 0;
+  let buildMs = 0;
+
+  function group(i) {
+    let g = groupOf[i];
+    if (g < 0) {
+      g = findGroup(i);
+      groupOf[i] = g;
+    }
+    return g;
+  }
+
+  // Identity texts are slow to make for every record, so records are first bucketed by a number
+  // made from their coordinates; texts are compared only when two records share a bucket.
+  function findGroup(i) {
+    const record = list[i];
+    const lat = record?.[CITY.LATITUDE];
+    const lon = record?.[CITY.LONGITUDE];
+    const numeric = typeof lat === 'number' && typeof lon === 'number' && !Number.isNaN(lat * 360.5 + lon);
+    const key = numeric ? lat * 360.5 + lon : cityIdentity(record);
+    const held = buckets.get(key);
+    if (held === undefined) {
+      buckets.set(key, i);
+      return i;
+    }
+    const members = typeof held === 'number' ? [held] : held;
+    const identity = cityIdentity(record);
+    for (const m of members) if (cityIdentity(list[m]) === identity) return m;
+    buckets.set(key, [...members, i]);
+    return i;
+  }
+
+  function bonus(i) {
+    if (bonusOf[i] < 0) bonusOf[i] = populationBonus(cityPopulation(list[i]));
+    return bonusOf[i];
+  }
+
+  function scanRange(place, from, to, out) {
+    for (let i = from; i < to; i += 1) {
+      const field = cityText(list[i], CITY.PLACE_ALIASES);
+      if (!field.includes(place)) continue;
+      const score = pipeMatchScore(field, place);
+      if (score) out.push(i, score);
+    }
+  }
+
+  /** The records whose place aliases match `place`, with their alias-match scores (a MatchList). */
+  function placeMatches(place) {
+    const out = new MatchList();
+    const query = queryNgrams(place);
+    for (let c = 0; c < chunkCount; c += 1) {
+      const chunk = chunks[c];
+      if (!chunk || !query) {
+        scanRange(place, c * chunkRecords, Math.min(n, (c + 1) * chunkRecords), out);
+      } else if (query.trigrams) {
+        for (const local of chunkCandidates(chunk, query.trigrams, marks)) {
+          const i = chunk.start + local;
+          const score = pipeMatchScore(cityText(list[i], CITY.PLACE_ALIASES), place);
+          if (score) out.push(i, score);
+        }
+      } else {
+        chunkPairMatches(chunk, query.pair, marks, out);
+      }
+    }
+    return out;
+  }
+
+  function search(text, limit = 30) {
+    const wanted = searchLimit(limit);
+    if (n === 0 || wanted === 0) return [];
+    let touchedCount = 0;
+    const byPlace = new Map();
+    for (const variant of queryVariants(text)) {
+      const place = variant[0];
+      let matches = byPlace.get(place);
+      if (!matches) {
+        matches = placeMatches(place);
+        byPlace.set(place, matches);
+      }
+      for (let k = 0; k < matches.length; k += 1) {
+        const i = matches.index[k];
+        const score = variantScore(list[i], variant, matches.score[k], bonus(i));
+        if (!score) continue;
+        // The same rule as keepBest: a higher score wins, a tie goes to the earlier record.
+        const g = group(i);
+        const held = bestScore[g];
+        if (held === 0) touched[touchedCount++] = g;
+        if (score > held || (score === held && i < bestIndex[g])) {
+          bestScore[g] = score;
+          bestIndex[g] = i;
+        }
+      }
+    }
+    const top = [];
+    for (let t = 0; t < touchedCount; t += 1) {
+      const g = touched[t];
+      const score = bestScore[g];
+      bestScore[g] = 0;
+      if (top.length === wanted && score < top[wanted - 1].score) continue;
+      offerTop(top, { record: list[bestIndex[g]], index: bestIndex[g], score }, wanted);
+    }
+    return asCandidates(top);
+  }
+
+  /** Builds the next missing chunk; returns true while chunks remain. */
+  function buildNext() {
+    const c = chunks.indexOf(null);
+    if (c < 0) return false;
+    const t0 = performance.now();
+    scratch ??= createBuildScratch();
+    const from = c * chunkRecords;
+    const to = Math.min(n, from + chunkRecords);
+    chunks[c] = buildNgramChunk(list, from, to, scratch);
+    for (let i = from; i < to; i += 1) {
+      group(i);
+      bonus(i);
+    }
+    built += 1;
+    buildMs += performance.now() - t0;
+    if (built === chunkCount) scratch = null;
+    return built < chunkCount;
+  }
+
+  return {
+    records: list,
+    search,
+    buildNext,
+    buildAll() {
+      while (buildNext());
+    },
+    /** {chunks, built, buildMs}: how far the index is, and the milliseconds spent building it. */
+    progress: () => ({ chunks: chunkCount, built, buildMs }),
+  };
+}
+
+let pageSearch = null;
+
+/** The search over the page's database, made again when the database object changed. */
+function pageSearchOf(records) {
+  if (!pageSearch || pageSearch.records !== records) pageSearch = createPlaceSearch(records);
+  return pageSearch;
+}
+
+/**
+ * Ranked candidates {record, score} (score in points) for a place text in the page's offline
+ * database, at most `limit`; none when the database is missing or empty or the text is empty.
+ */
+export function searchOfflineCities(text, limit = 30) {
+  const records = cityRecords();
+  if (records.length === 0) return [];
+  return pageSearchOf(records).search(text, limit);
+}
+
+/**
+ * Builds the page's index one chunk per timer turn, so the page stays responsive while it grows.
+ * When done, leaves a performance mark "lumivar-place-index" with {chunks, buildMs} for measurement.
+ */
+export function schedulePlaceIndexBuild() {
+  const records = cityRecords();
+  if (records.length === 0) return;
+  const search = pageSearchOf(records);
+  const step = () => {
+    if (search !== pageSearch) return;
+    if (search.buildNext()) {
+      setTimeout(step, 0);
+    } else {
+      const { chunks, buildMs } = search.progress();
+      performance.mark?.('lumivar-place-index', { detail: { chunks, buildMs } });
+    }
+  };
+  setTimeout(step, 0);
+}
