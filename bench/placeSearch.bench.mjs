@@ -25,21 +25,18 @@ const CHROMIUM_ARGS = [
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
 ];
 
-/** Small deterministic generator, so every run searches the same queries. */
-function mulberry32(seed) {
-  let a = seed >>> 0;
+/** Deterministic scattered numbers in [0, 1) from a counter, so every run searches the same queries. */
+function sequence() {
+  let k = 0;
   return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+    k += 1;
+    return Math.abs(Math.sin(k * 12.9898) * 43758.5453) % 1;
   };
 }
 
 /** Mixed queries an operator might type, made from real records (weighted toward larger places). */
 function makeQueries(records, count) {
-  const rnd = mulberry32(20240601);
+  const rnd = sequence();
   const pick = () => {
     // Half from any record, half from places of 50,000 or more, which operators name more often.
     for (;;) {

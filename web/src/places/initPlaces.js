@@ -33,7 +33,7 @@ export function redrawLocationViews() {
   updateRouteGeometry();
 }
 
-/** An edited endpoint field has already dropped its location; the views that show it follow. */
+/** When an edit (handled by the route form) dropped an endpoint's location, the views that show it follow. */
 function afterEndpointEdit(which) {
   if (state[which]) return;
   renderStationSummary(which);
@@ -49,6 +49,8 @@ export function initPlaces() {
     onEnter(field, () => resolveOne(which));
     on(field, 'input', () => afterEndpointEdit(which));
   }
+  // A new DX callsign may drop a destination a callbook found for the old one.
+  on('dxCallInput', 'input', () => afterEndpointEdit('destination'));
   on('resolvedDxGridInput', 'input', onResolvedDxGridInput);
   onEnter('resolvedDxGridInput', applyResolvedDxGridOverride);
   on('applyResolvedDxGridBtn', 'click', applyResolvedDxGridOverride);

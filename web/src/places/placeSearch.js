@@ -216,7 +216,11 @@ export function schedulePlaceIndexBuild() {
       setTimeout(step, 0);
     } else {
       const { chunks, buildMs } = search.progress();
-      performance.mark?.('lumivar-place-index', { detail: { chunks, buildMs } });
+      try {
+        performance.mark('lumivar-place-index', { detail: { chunks, buildMs } });
+      } catch {
+        // Only a measurement aid; older engines without mark details simply go without.
+      }
     }
   };
   setTimeout(step, 0);
