@@ -154,22 +154,33 @@ try {
   // 3. Searches, each against the full scan.
   const tab = await context.newPage();
   await tab.goto(`${base}/bare.html`, { waitUntil: 'load', timeout: 60000 });
-  const result = await tab.evaluate((list) => {
+  const result = await tab.evaluate(async (list) => {
+    const bench = window.placeBench;
     const records = window.ORVEX_CITY_DATA.records;
     const t0 = performance.now();
-    const search = window.placeBench.createPlaceSearch(records);
-    search.buildAll();
+    bench.createPlaceSearch(records).buildAll();
     const buildMs = performance.now() - t0;
+    // The page's own search, with its index built the way the application builds it.
+    bench.schedulePlaceIndexBuild();
+    while (performance.getEntriesByName('lumivar-place-index').length === 0) {
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+    // Timed searches first, compared afterwards, so the full scan's garbage is not collected during
+    // a timed search.
     const times = [];
-    const mismatches = [];
+    const results = [];
     for (const q of list) {
       const s0 = performance.now();
-      const fast = search.search(q);
+      results.push(bench.searchOfflineCities(q));
       times.push(performance.now() - s0);
-      const plain = window.placeBench.searchOfflineCitiesFullScan(records, q);
-      const same = fast.length === plain.length && fast.every((c, k) => c.record === plain[k].record && c.score === plain[k].score);
-      if (!same) mismatches.push(q);
     }
+    const mismatches = [];
+    list.forEach((q, k) => {
+      const fast = results[k];
+      const plain = bench.searchOfflineCitiesFullScan(records, q);
+      const same = fast.length === plain.length && fast.every((c, j) => c.record === plain[j].record && c.score === plain[j].score);
+      if (!same) mismatches.push(q);
+    });
     return { buildMs, times, mismatches };
   }, queries);
   await tab.close();

@@ -12,39 +12,37 @@ export function populationBonus(population) {
 }
 
 /**
- * What the qualifiers of a variant [place, q1, q2] add to a record's score (points): 0 without
- * qualifiers, −1 when a qualifier rejects the record. One qualifier may name the division or the
- * country; two name the division and then the country.
+ * The points qualifiers add (0 without qualifiers, −1 when they reject the record), from two alias
+ * matches: `division` of qualifier 1 against the division aliases and `country` of qualifier 2 (or,
+ * with one qualifier, of qualifier 1) against the country aliases. One qualifier may name either;
+ * two name the division and then the country.
  */
+export function qualifierPoints(variant, division, country) {
+  if (!variant[1]) return 0;
+  if (variant[2]) return division && country ? 0.45 * division + 0.55 * country : -1;
+  const either = Math.max(division, country);
+  return either ? 0.55 * either : -1;
+}
+
+/** The points the qualifiers of a variant [place, q1, q2] add to a record (see qualifierPoints). */
 export function qualifierScore(record, variant) {
-  const q1 = variant[1];
-  const q2 = variant[2];
-  if (q2) {
-    const division = pipeMatchScore(cityText(record, CITY.DIVISION_ALIASES), q1);
-    if (!division) return -1;
-    const country = pipeMatchScore(cityText(record, CITY.COUNTRY_ALIASES), q2);
-    if (!country) return -1;
-    return 0.45 * division + 0.55 * country;
-  }
-  if (q1) {
-    const either = Math.max(
-      pipeMatchScore(cityText(record, CITY.DIVISION_ALIASES), q1),
-      pipeMatchScore(cityText(record, CITY.COUNTRY_ALIASES), q1),
-    );
-    return either ? 0.55 * either : -1;
-  }
-  return 0;
+  if (!variant[1]) return 0;
+  const division = pipeMatchScore(cityText(record, CITY.DIVISION_ALIASES), variant[1]);
+  const country = pipeMatchScore(cityText(record, CITY.COUNTRY_ALIASES), variant[2] || variant[1]);
+  return qualifierPoints(variant, division, country);
+}
+
+/** A record's total score (points) from its place match, qualifier points and population bonus; 0 if rejected. */
+export function totalScore(placeScore, qualifiers, bonus) {
+  return qualifiers < 0 ? 0 : placeScore + qualifiers + bonus;
 }
 
 /**
  * Total score (points) of a record for one variant whose place already scored `placeScore` against
- * the record's place aliases; 0 when a qualifier rejects the record. `bonus` is the record's
- * population bonus when the caller has it at hand.
+ * the record's place aliases; 0 when a qualifier rejects the record.
  */
-export function variantScore(record, variant, placeScore, bonus = populationBonus(cityPopulation(record))) {
-  const qualifiers = qualifierScore(record, variant);
-  if (qualifiers < 0) return 0;
-  return placeScore + qualifiers + bonus;
+export function variantScore(record, variant, placeScore) {
+  return totalScore(placeScore, qualifierScore(record, variant), populationBonus(cityPopulation(record)));
 }
 
 /**

@@ -5,7 +5,8 @@
 import { CITY, cityIdentity, cityPopulation, cityRecords, cityText } from './cityFields.js';
 import { MatchList, buildNgramChunk, chunkCandidates, chunkPairMatches, createBuildScratch, queryNgrams } from './ngramIndex.js';
 import { pipeMatchScore } from './pipeMatchScore.js';
-import { asCandidates, compareCandidates, populationBonus, searchLimit, variantScore } from './placeScore.js';
+import { asCandidates, compareCandidates, populationBonus, qualifierPoints, searchLimit, totalScore } from './placeScore.js';
+import { createFieldNumbering, fieldMatcher } from './qualifierMatch.js';
 import { queryVariants } from './queryVariants.js';
 
 /** Records per index chunk: small enough that building one never stalls the page noticeably. */
@@ -40,10 +41,13 @@ export function createPlaceSearch(records, { chunkRecords = CHUNK_RECORDS } = {}
   const chunks = new Array(chunkCount).fill(null);
   const marks = { array: new Uint32Array(Math.min(chunkRecords, n || 1)), generation: 0 };
   // Per record, filled on first need: its place identity as a small number (the first record number
-  // seen with that identity) and its population bonus.
+  // seen with that identity), its population bonus, and the numbers of its division and country
+  // alias texts.
   const groupOf = new Int32Array(n).fill(-1);
   const buckets = new Map();
   const bonusOf = new Float64Array(n).fill(-1);
+  const divisions = createFieldNumbering(list, CITY.DIVISION_ALIASES);
+  const countries = createFieldNumbering(list, CITY.COUNTRY_ALIASES);
   // Best score and record per identity during one search; `touched` lists what to read and reset.
   const bestScore = new Float64Array(n);
   const bestIndex = new Int32Array(n);
@@ -121,16 +125,25 @@ export function createPlaceSearch(records, { chunkRecords = CHUNK_RECORDS } = {}
     if (n === 0 || wanted === 0) return [];
     let touchedCount = 0;
     const byPlace = new Map();
+    const matchers = new Map();
+    const matcher = (numbering, query) => {
+      const key = numbering === divisions ? `d${query}` : `c${query}`;
+      if (!matchers.has(key)) matchers.set(key, fieldMatcher(numbering, query));
+      return matchers.get(key);
+    };
     for (const variant of queryVariants(text)) {
-      const place = variant[0];
+      const [place, q1, q2] = variant;
       let matches = byPlace.get(place);
       if (!matches) {
         matches = placeMatches(place);
         byPlace.set(place, matches);
       }
+      const division = q1 ? matcher(divisions, q1) : null;
+      const country = q1 ? matcher(countries, q2 || q1) : null;
       for (let k = 0; k < matches.length; k += 1) {
         const i = matches.index[k];
-        const score = variantScore(list[i], variant, matches.score[k], bonus(i));
+        const qualifiers = q1 ? qualifierPoints(variant, division.score(i), country.score(i)) : 0;
+        const score = totalScore(matches.score[k], qualifiers, bonus(i));
         if (!score) continue;
         // The same rule as keepBest: a higher score wins, a tie goes to the earlier record.
         const g = group(i);
@@ -165,6 +178,8 @@ export function createPlaceSearch(records, { chunkRecords = CHUNK_RECORDS } = {}
     for (let i = from; i < to; i += 1) {
       group(i);
       bonus(i);
+      divisions.number(i);
+      countries.number(i);
     }
     built += 1;
     buildMs += performance.now() - t0;
