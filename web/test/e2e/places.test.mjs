@@ -8,9 +8,13 @@ import { startTestHost, launchBrowser, offlineCopy, waitForStartup } from './hel
 const NOT_FOUND =
   'Error: No matching offline place was found. Add state/province and country, enter decimal latitude/longitude, or explicitly enable online place-name lookup in Integration or LAN Mode.';
 
-/** Types a text into an endpoint field and presses its Resolve button (or Enter); waits for the outcome. */
+/** Types a text into an endpoint field and presses its Resolve button (or Enter). */
 async function resolve(page, which, text, { enter = false } = {}) {
   const field = `#${which}Input`;
+  // A stale status from the previous step must not pass for this one's outcome.
+  await page.evaluate(() => {
+    document.getElementById('statusText').textContent = '';
+  });
   await page.fill(field, text);
   if (enter) await page.press(field, 'Enter');
   else await page.click(which === 'origin' ? '#resolveOriginBtn' : '#resolveDestinationBtn');
