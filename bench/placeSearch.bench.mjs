@@ -145,7 +145,7 @@ try {
     await tab.waitForFunction(() => performance.getEntriesByName('lumivar-place-index').length > 0, null, { timeout: 60000 });
     app.push({ readyMs, ...(await tab.evaluate(() => {
       const mark = performance.getEntriesByName('lumivar-place-index')[0];
-      return { indexMs: mark.startTime, buildMs: mark.detail.buildMs, chunks: mark.detail.chunks };
+      return { indexMs: mark.startTime, buildMs: mark.detail.buildMs, chunks: mark.detail.chunks, longestMs: mark.detail.longestChunkMs };
     })) });
     await tab.close();
   }
@@ -201,7 +201,8 @@ try {
   console.log(
     `placeSearch: application page: "Ready." at median ${pickMedian('readyMs').toFixed(0)} ms, ` +
       `index complete at ${pickMedian('indexMs').toFixed(0)} ms after navigation start ` +
-      `(${app[0].chunks} chunks, ${pickMedian('buildMs').toFixed(0)} ms of building in timer turns)`,
+      `(${app[0].chunks} chunks, ${pickMedian('buildMs').toFixed(0)} ms of building in timer turns, ` +
+      `longest turn ${pickMedian('longestMs').toFixed(0)} ms)`,
   );
   console.log(`placeSearch: index build in one go: ${result.buildMs.toFixed(0)} ms`);
   console.log(

@@ -4,7 +4,7 @@ import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { pipeMatchScore } from '../src/places/pipeMatchScore.js';
 import { queryVariants } from '../src/places/queryVariants.js';
-import { createPlaceSearch, searchOfflineCities } from '../src/places/placeSearch.js';
+import { createPlaceSearch, schedulePlaceIndexBuild, searchOfflineCities } from '../src/places/placeSearch.js';
 import { searchOfflineCitiesFullScan } from '../src/places/searchReference.js';
 import { FIXTURE_RECORDS, fixtureDatabase } from './fixtures/placesFixture.mjs';
 
@@ -171,11 +171,16 @@ test('damaged records never match and never throw', () => {
   assert.equal(search.search('Paris').length, 4);
 });
 
-test('the page search reads ORVEX_CITY_DATA and finds nothing without records', () => {
+test('the page search reads ORVEX_CITY_DATA, indexes it in the background, and finds nothing without records', async () => {
   const saved = globalThis.ORVEX_CITY_DATA;
   try {
     globalThis.ORVEX_CITY_DATA = fixtureDatabase();
-    assert.equal(searchOfflineCities('Silsbee TX')[0].record[0], 'Silsbee');
+    const before = searchOfflineCities('Silsbee TX');
+    assert.equal(before[0].record[0], 'Silsbee');
+    schedulePlaceIndexBuild();
+    while (performance.getEntriesByName('lumivar-place-index').length === 0) await new Promise((r) => setTimeout(r, 5));
+    assert.equal(performance.getEntriesByName('lumivar-place-index')[0].detail.built, 1);
+    assert.deepEqual(searchOfflineCities('Silsbee TX'), before);
     globalThis.ORVEX_CITY_DATA = fixtureDatabase([]);
     assert.deepEqual(searchOfflineCities('Silsbee TX'), []);
     globalThis.ORVEX_CITY_DATA = undefined;

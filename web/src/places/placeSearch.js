@@ -55,6 +55,7 @@ export function createPlaceSearch(records, { chunkRecords = CHUNK_RECORDS } = {}
   let scratch = null;
   let built = 0;
   let buildMs = 0;
+  let longestChunkMs = 0;
 
   function group(i) {
     let g = groupOf[i];
@@ -182,7 +183,9 @@ export function createPlaceSearch(records, { chunkRecords = CHUNK_RECORDS } = {}
       countries.number(i);
     }
     built += 1;
-    buildMs += performance.now() - t0;
+    const ms = performance.now() - t0;
+    buildMs += ms;
+    longestChunkMs = Math.max(longestChunkMs, ms);
     if (built === chunkCount) scratch = null;
     return built < chunkCount;
   }
@@ -194,12 +197,13 @@ export function createPlaceSearch(records, { chunkRecords = CHUNK_RECORDS } = {}
     buildAll() {
       while (buildNext());
     },
-    /** {chunks, built, buildMs}: how far the index is, and the milliseconds spent building it. */
-    progress: () => ({ chunks: chunkCount, built, buildMs }),
+    /** {chunks, built, buildMs, longestChunkMs}: how far the index is, and milliseconds spent on it. */
+    progress: () => ({ chunks: chunkCount, built, buildMs, longestChunkMs }),
   };
 }
 
 let pageSearch = null;
+let scheduledSearch = null;
 
 /** The search over the page's database, made again when the database object changed. */
 function pageSearchOf(records) {
@@ -219,20 +223,21 @@ export function searchOfflineCities(text, limit = 30) {
 
 /**
  * Builds the page's index one chunk per timer turn, so the page stays responsive while it grows.
- * When done, leaves a performance mark "lumivar-place-index" with {chunks, buildMs} for measurement.
+ * When done, leaves a performance mark "lumivar-place-index" with its progress() for measurement.
  */
 export function schedulePlaceIndexBuild() {
   const records = cityRecords();
   if (records.length === 0) return;
   const search = pageSearchOf(records);
+  if (scheduledSearch === search) return;
+  scheduledSearch = search;
   const step = () => {
     if (search !== pageSearch) return;
     if (search.buildNext()) {
       setTimeout(step, 0);
     } else {
-      const { chunks, buildMs } = search.progress();
       try {
-        performance.mark('lumivar-place-index', { detail: { chunks, buildMs } });
+        performance.mark('lumivar-place-index', { detail: search.progress() });
       } catch {
         // Only a measurement aid; older engines without mark details simply go without.
       }
