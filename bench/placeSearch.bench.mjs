@@ -145,7 +145,7 @@ try {
     await tab.waitForFunction(() => performance.getEntriesByName('lumivar-place-index').length > 0, null, { timeout: 60000 });
     app.push({ readyMs, ...(await tab.evaluate(() => {
       const mark = performance.getEntriesByName('lumivar-place-index')[0];
-      return { indexMs: mark.startTime, buildMs: mark.detail.buildMs, chunks: mark.detail.chunks, longestMs: mark.detail.longestChunkMs };
+      return { indexMs: mark.startTime, buildMs: mark.detail.buildMs, chunks: mark.detail.chunks, longestMs: mark.detail.longestTurnMs };
     })) });
     await tab.close();
   }
@@ -158,7 +158,7 @@ try {
     const bench = window.placeBench;
     const records = window.ORVEX_CITY_DATA.records;
     const t0 = performance.now();
-    bench.createPlaceSearch(records).buildAll();
+    bench.createPlaceSearch(records).buildFor();
     const buildMs = performance.now() - t0;
     // The page's own search, with its index built the way the application builds it.
     bench.schedulePlaceIndexBuild();

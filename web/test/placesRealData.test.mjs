@@ -16,7 +16,7 @@ before(() => {
   vm.runInNewContext(readFileSync(file, 'utf8'), sandbox, { filename: 'cities.js' });
   records = sandbox.window.ORVEX_CITY_DATA.records;
   search = createPlaceSearch(records);
-  search.buildAll();
+  search.buildFor();
 });
 
 function top(text) {

@@ -15,7 +15,7 @@ function summary(candidates) {
 
 function fullIndex(records = FIXTURE_RECORDS) {
   const search = createPlaceSearch(records);
-  search.buildAll();
+  search.buildFor();
   return search;
 }
 
@@ -153,14 +153,19 @@ test('the indexed search returns what the full scan returns, at every stage of b
     'Kansas City Missouri', 'see', 'sao', 'munch', 'lon', 'London Canada', 'on', 'xx', 'Springfield MA',
     'spring field', 'Cardiff, Wales, UK', 'tokyo japan', 'a b c', 'Beaumont TX USA', 'aus',
   ];
-  // Chunks of 7 records: 5 chunks; searched with 0, 2 and all 5 built.
+  // Chunks of 7 records: 5 chunks. buildFor(0) does one slice of work, so every stage is searched:
+  // nothing built, record details prepared, n-grams counted, chunks finished one by one.
   const search = createPlaceSearch(FIXTURE_RECORDS, { chunkRecords: 7 });
-  for (const build of [0, 2, 3]) {
-    for (let i = 0; i < build; i += 1) search.buildNext();
+  let stages = 0;
+  for (;;) {
+    stages += 1;
     for (const q of queries) {
-      assert.deepEqual(search.search(q), searchOfflineCitiesFullScan(FIXTURE_RECORDS, q), `${q} (${search.progress().built} chunks)`);
+      assert.deepEqual(search.search(q), searchOfflineCitiesFullScan(FIXTURE_RECORDS, q), `${q} (stage ${stages})`);
     }
+    if (search.progress().built === 5) break;
+    search.buildFor(0);
   }
+  assert.ok(stages > 10, `${stages} stages`);
   assert.equal(search.progress().built, 5);
 });
 

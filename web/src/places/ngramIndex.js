@@ -1,21 +1,32 @@
 // An n-gram index over the place aliases, built in chunks of records. A normalized query can only
 // occur inside an alias if every one of its trigrams occurs in that alias, so the records listed
-// under all of them are a superset of the matches; each is then checked with the exact alias match.
-// A two-character query is answered by the index alone: besides every bigram, it lists the bigrams
-// that begin an alias and the aliases that are a bigram, which are exactly the 100/72/45 tiers of
-// the alias match. N-grams never span the "|" between aliases or any character outside the
-// normalized alphabet, because a normalized query cannot match across those either.
+// under all of them are a superset of the matches, each then checked with the exact alias match.
+// Two- and three-character queries (the commonest short ones: "sa", "san", "st") are answered by the
+// index alone: besides every bigram and trigram it lists those that begin an alias and the aliases
+// that are just one, which are exactly the 100/72/45 tiers of the alias match. N-grams never span
+// the "|" between aliases or any character outside the normalized alphabet, because a normalized
+// query cannot match across those either. Lookups are in ngramLookup.js.
 import { CITY, cityText } from './cityFields.js';
 
-const SYMBOLS = 37; // a–z, 0–9 and the space
-const BIGRAMS = SYMBOLS * SYMBOLS;
-// Code ranges: a bigram anywhere, a bigram that begins an alias, an alias that is just a bigram,
-// then every trigram.
-const STARTING = BIGRAMS;
-const WHOLE = 2 * BIGRAMS;
-const TRIGRAMS = 3 * BIGRAMS;
-/** Number of distinct n-gram codes. */
+/** Symbols of the normalized alphabet: a–z, 0–9 and the space. */
+export const SYMBOLS = 37;
+/** Number of bigram codes (symbol × 37 + symbol). */
+export const BIGRAMS = SYMBOLS * SYMBOLS;
+// Code ranges of the posting lists: a bigram anywhere, a bigram that begins an alias, an alias that
+// is just a bigram, then every trigram.
+/** Start of the codes of bigrams that begin an alias. */
+export const STARTING = BIGRAMS;
+/** Start of the codes of aliases that are exactly a bigram. */
+export const WHOLE = 2 * BIGRAMS;
+/** Start of the trigram codes. */
+export const TRIGRAMS = 3 * BIGRAMS;
+/** Number of posting-list codes. */
 export const NGRAM_SLOTS = TRIGRAMS + SYMBOLS * BIGRAMS;
+// Trigrams that begin an alias, and aliases that are just a trigram, are kept apart in sorted lists
+// (trigram << 16 | local record number); their codes come after the posting-list codes while building.
+const STARTING_TRIGRAMS = NGRAM_SLOTS;
+const WHOLE_TRIGRAMS = NGRAM_SLOTS + SYMBOLS * BIGRAMS;
+const ALL_CODES = WHOLE_TRIGRAMS + SYMBOLS * BIGRAMS;
 /** Most records in one chunk: local record numbers are stored as 16-bit values. */
 export const MAX_CHUNK_RECORDS = 65536;
 
@@ -24,7 +35,8 @@ for (let c = 0; c < 26; c += 1) SYMBOL_OF[97 + c] = c;
 for (let d = 0; d < 10; d += 1) SYMBOL_OF[48 + d] = 26 + d;
 SYMBOL_OF[32] = 36;
 
-function symbolAt(text, k) {
+/** The symbol number (0–36) of character k of a text, or −1 outside the normalized alphabet. */
+export function symbolAt(text, k) {
   const ch = text.charCodeAt(k);
   return ch < 128 ? SYMBOL_OF[ch] : -1;
 }
@@ -59,7 +71,14 @@ function eachNgram(field, id, stamp, visit) {
         visitOnce(STARTING + bigram, id, stamp, visit);
         if (k + 1 === field.length || field.charCodeAt(k + 1) === 124) visitOnce(WHOLE + bigram, id, stamp, visit);
       }
-      if (prev2 >= 0) visitOnce(TRIGRAMS + prev2 * BIGRAMS + bigram, id, stamp, visit);
+      if (prev2 >= 0) {
+        const trigram = prev2 * BIGRAMS + bigram;
+        visitOnce(TRIGRAMS + trigram, id, stamp, visit);
+        if (k - 2 === aliasStart) {
+          visitOnce(STARTING_TRIGRAMS + trigram, id, stamp, visit);
+          if (k + 1 === field.length || field.charCodeAt(k + 1) === 124) visitOnce(WHOLE_TRIGRAMS + trigram, id, stamp, visit);
+        }
+      }
     }
     prev2 = prev1;
     prev1 = s;
@@ -68,139 +87,93 @@ function eachNgram(field, id, stamp, visit) {
 
 /** Scratch arrays for building chunks; reusable across the chunks of one record list. */
 export function createBuildScratch() {
-  return { countStamp: new Int32Array(NGRAM_SLOTS).fill(-1), fillStamp: new Int32Array(NGRAM_SLOTS).fill(-1) };
+  return { countStamp: new Int32Array(ALL_CODES).fill(-1), fillStamp: new Int32Array(ALL_CODES).fill(-1) };
 }
 
 /**
- * Index of records start…end−1 (at most MAX_CHUNK_RECORDS): {start, end, offsets, postings}, where
- * postings[offsets[code] … offsets[code+1]−1] are the local numbers (record − start) of the records
- * whose place aliases hold n-gram `code`, ascending.
+ * Builds the index of records start…end−1 (at most MAX_CHUNK_RECORDS) a slice at a time, so a page
+ * can spread the work over many short turns: step(count) works through at most `count` more records
+ * and returns the finished chunk (see buildNgramChunk) once the last one is done, else null.
  */
-export function buildNgramChunk(records, start, end, scratch = createBuildScratch()) {
+export function ngramChunkBuilder(records, start, end, scratch = createBuildScratch()) {
   if (end - start > MAX_CHUNK_RECORDS) throw new RangeError('chunk too large');
   const offsets = new Uint32Array(NGRAM_SLOTS + 1);
-  for (let i = start; i < end; i += 1) {
-    eachNgram(cityText(records[i], CITY.PLACE_ALIASES), i, scratch.countStamp, (code) => {
-      offsets[code + 1] += 1;
-    });
-  }
-  for (let code = 0; code < NGRAM_SLOTS; code += 1) offsets[code + 1] += offsets[code];
-  const postings = new Uint16Array(offsets[NGRAM_SLOTS]);
-  const cursor = offsets.slice(0, NGRAM_SLOTS);
-  for (let i = start; i < end; i += 1) {
-    const local = i - start;
-    eachNgram(cityText(records[i], CITY.PLACE_ALIASES), i, scratch.fillStamp, (code) => {
+  const edges = { starting: new GrowingList(), whole: new GrowingList() };
+  let counting = true;
+  let next = start;
+  let postings = null;
+  let cursor = null;
+  let local = 0;
+  const count = (code) => {
+    if (code < NGRAM_SLOTS) offsets[code + 1] += 1;
+  };
+  const fill = (code) => {
+    if (code < NGRAM_SLOTS) {
       postings[cursor[code]] = local;
       cursor[code] += 1;
-    });
-  }
-  return { start, end, offsets, postings };
+    } else if (code < WHOLE_TRIGRAMS) {
+      edges.starting.push((code - STARTING_TRIGRAMS) * 65536 + local);
+    } else {
+      edges.whole.push((code - WHOLE_TRIGRAMS) * 65536 + local);
+    }
+  };
+  return {
+    step(limit = Infinity) {
+      const stop = Math.min(end, next + limit);
+      if (counting) {
+        for (; next < stop; next += 1) eachNgram(cityText(records[next], CITY.PLACE_ALIASES), next, scratch.countStamp, count);
+        if (next < end) return null;
+        for (let code = 0; code < NGRAM_SLOTS; code += 1) offsets[code + 1] += offsets[code];
+        postings = new Uint16Array(offsets[NGRAM_SLOTS]);
+        cursor = offsets.slice(0, NGRAM_SLOTS);
+        counting = false;
+        next = start;
+        return null;
+      }
+      for (; next < stop; next += 1) {
+        local = next - start;
+        eachNgram(cityText(records[next], CITY.PLACE_ALIASES), next, scratch.fillStamp, fill);
+      }
+      if (next < end) return null;
+      return { start, end, offsets, postings, startingTrigrams: edges.starting.sorted(), wholeTrigrams: edges.whole.sorted() };
+    },
+  };
 }
 
-/** True when every character of the text is in the normalized alphabet. */
-function indexable(query) {
-  for (let k = 0; k < query.length; k += 1) if (symbolAt(query, k) < 0) return false;
-  return true;
-}
-
-/**
- * How the index can answer a place query: {pair} (the bigram code) for two characters, {trigrams}
- * (distinct codes) for more, or null when it cannot (shorter query, or a character outside the
- * normalized alphabet), so the caller scans instead.
- */
-export function queryNgrams(query) {
-  if (typeof query !== 'string' || query.length < 2 || !indexable(query)) return null;
-  if (query.length === 2) return { pair: symbolAt(query, 0) * SYMBOLS + symbolAt(query, 1) };
-  const codes = new Set();
-  for (let k = 2; k < query.length; k += 1) {
-    codes.add(TRIGRAMS + symbolAt(query, k - 2) * BIGRAMS + symbolAt(query, k - 1) * SYMBOLS + symbolAt(query, k));
-  }
-  return { trigrams: [...codes] };
-}
-
-/** Posting lists shorter than this are not narrowed further; checking their records is cheaper. */
-const SMALL_ENOUGH = 48;
-
-function nextGeneration(marks, step) {
-  marks.generation += step;
-  return marks.generation;
-}
-
-/**
- * A growable list of (record number, alias-match score) pairs in typed arrays: on a heap that holds
- * the whole place database, ordinary arrays of tens of thousands of numbers are far slower to fill.
- */
-export class MatchList {
-  constructor(capacity = 256) {
-    this.index = new Int32Array(capacity);
-    this.score = new Uint8Array(capacity);
+/** A growable list of unsigned 32-bit numbers. */
+class GrowingList {
+  constructor() {
+    this.items = new Uint32Array(1024);
     this.length = 0;
   }
 
-  /** Makes room for `more` further pairs. */
-  reserve(more) {
-    const need = this.length + more;
-    if (need <= this.index.length) return;
-    const size = Math.max(need, this.index.length * 2);
-    const index = new Int32Array(size);
-    const score = new Uint8Array(size);
-    index.set(this.index.subarray(0, this.length));
-    score.set(this.score.subarray(0, this.length));
-    this.index = index;
-    this.score = score;
-  }
-
-  /** Appends one pair: record number, score (0–100). */
-  push(i, score) {
-    this.reserve(1);
-    this.index[this.length] = i;
-    this.score[this.length] = score;
+  push(value) {
+    if (this.length === this.items.length) {
+      const grown = new Uint32Array(this.items.length * 2);
+      grown.set(this.items);
+      this.items = grown;
+    }
+    this.items[this.length] = value;
     this.length += 1;
   }
+
+  /** The numbers in ascending order, in an array of their own. */
+  sorted() {
+    return this.items.slice(0, this.length).sort();
+  }
 }
 
 /**
- * Appends to `out` (a MatchList) every record of a chunk whose place aliases hold the two-character
- * query coded `pair`, scored 100 when an alias is the pair, 72 when one starts with it, else 45.
- * `marks` is a scratch {array: Uint32Array(chunk size), generation}.
+ * Index of records start…end−1 (at most MAX_CHUNK_RECORDS) in one go: {start, end, offsets,
+ * postings, startingTrigrams, wholeTrigrams}. postings[offsets[code] … offsets[code+1]−1] are the
+ * local numbers (record − start) of the records whose place aliases hold n-gram `code`, ascending;
+ * the two trigram lists hold trigram × 65536 + local number, sorted, for trigrams that begin an alias
+ * and aliases that are just a trigram.
  */
-export function chunkPairMatches(chunk, pair, marks, out) {
-  const { offsets, postings, start } = chunk;
-  const gen = nextGeneration(marks, 2);
-  const mark = marks.array;
-  // Every whole-alias pair also starts an alias, so the later write leaves the higher tier.
-  for (let p = offsets[STARTING + pair]; p < offsets[STARTING + pair + 1]; p += 1) mark[postings[p]] = gen;
-  for (let p = offsets[WHOLE + pair]; p < offsets[WHOLE + pair + 1]; p += 1) mark[postings[p]] = gen + 1;
-  const from = offsets[pair];
-  const to = offsets[pair + 1];
-  out.reserve(to - from);
-  let length = out.length;
-  for (let p = from; p < to; p += 1) {
-    const local = postings[p];
-    const m = mark[local];
-    out.index[length] = start + local;
-    out.score[length] = m === gen + 1 ? 100 : m === gen ? 72 : 45;
-    length += 1;
-  }
-  out.length = length;
+export function buildNgramChunk(records, start, end, scratch = createBuildScratch()) {
+  const builder = ngramChunkBuilder(records, start, end, scratch);
+  let chunk = null;
+  while (!chunk) chunk = builder.step();
+  return chunk;
 }
 
-/**
- * Local record numbers (ascending, a Uint16Array) in a chunk that hold every trigram code of `codes`:
- * a superset of the records whose aliases contain the query. `marks` as for chunkPairMatches.
- */
-export function chunkCandidates(chunk, codes, marks) {
-  const { offsets, postings } = chunk;
-  const lists = codes.map((code) => [offsets[code], offsets[code + 1]]);
-  lists.sort((a, b) => a[1] - a[0] - (b[1] - b[0]));
-  if (lists.length === 0 || lists[0][1] === lists[0][0]) return postings.subarray(0, 0);
-  let candidates = postings.subarray(lists[0][0], lists[0][1]);
-  for (let j = 1; j < lists.length && candidates.length > SMALL_ENOUGH; j += 1) {
-    const gen = nextGeneration(marks, 1);
-    const mark = marks.array;
-    const [from, to] = lists[j];
-    for (let p = from; p < to; p += 1) mark[postings[p]] = gen;
-    candidates = candidates.filter((local) => mark[local] === gen);
-  }
-  return candidates;
-}

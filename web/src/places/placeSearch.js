@@ -3,14 +3,19 @@
 // variant. The index is built in chunks after start-up; until a chunk is built, its records are
 // scanned, so results are the same at every moment.
 import { CITY, cityIdentity, cityPopulation, cityRecords, cityText } from './cityFields.js';
-import { MatchList, buildNgramChunk, chunkCandidates, chunkPairMatches, createBuildScratch, queryNgrams } from './ngramIndex.js';
+import { createBuildScratch, ngramChunkBuilder } from './ngramIndex.js';
+import { MatchList, chunkCandidates, chunkShortMatches, queryNgrams } from './ngramLookup.js';
 import { pipeMatchScore } from './pipeMatchScore.js';
 import { asCandidates, compareCandidates, populationBonus, qualifierPoints, searchLimit, totalScore } from './placeScore.js';
 import { createFieldNumbering, fieldMatcher } from './qualifierMatch.js';
 import { queryVariants } from './queryVariants.js';
 
-/** Records per index chunk: small enough that building one never stalls the page noticeably. */
+/** Records per index chunk (local record numbers are 16-bit; more chunks cost more offset tables). */
 const CHUNK_RECORDS = 8192;
+/** Records worked through between two looks at the clock while building. */
+const BUILD_SLICE = 256;
+/** Milliseconds of index building per timer turn on the page: short enough to go unnoticed. */
+const BUILD_TURN_MS = 8;
 
 /**
  * Inserts an entry into `top` (kept in ranking order, at most `limit` long) when it ranks high enough.
@@ -31,8 +36,8 @@ function offerTop(top, entry, limit) {
 }
 
 /**
- * A search over one record list: {records, search(text, limit), buildNext(), buildAll(), progress()}.
- * Nothing is indexed until buildNext/buildAll is called.
+ * A search over one record list: {records, search(text, limit), buildFor(ms), progress()}. Nothing is
+ * indexed until buildFor is called; until then, and for every part not yet built, records are scanned.
  */
 export function createPlaceSearch(records, { chunkRecords = CHUNK_RECORDS } = {}) {
   const list = Array.isArray(records) ? records : [];
@@ -55,7 +60,7 @@ export function createPlaceSearch(records, { chunkRecords = CHUNK_RECORDS } = {}
   let scratch = null;
   let built = 0;
   let buildMs = 0;
-  let longestChunkMs = 0;
+  let longestTurnMs = 0;
 
   function group(i) {
     let g = groupOf[i];
@@ -115,7 +120,7 @@ export function createPlaceSearch(records, { chunkRecords = CHUNK_RECORDS } = {}
           if (score) out.push(i, score);
         }
       } else {
-        chunkPairMatches(chunk, query.pair, marks, out);
+        chunkShortMatches(chunk, query.short, marks, out);
       }
     }
     return out;
@@ -167,38 +172,58 @@ export function createPlaceSearch(records, { chunkRecords = CHUNK_RECORDS } = {}
     return asCandidates(top);
   }
 
-  /** Builds the next missing chunk; returns true while chunks remain. */
-  function buildNext() {
+  let builder = null;
+  let prepared = 0; // records whose identity, bonus and field numbers are worked out, in order
+
+  /** Works on the next part of the index: a slice of record details, or of the next chunk. */
+  function buildSlice() {
     const c = chunks.indexOf(null);
-    if (c < 0) return false;
-    const t0 = performance.now();
-    scratch ??= createBuildScratch();
     const from = c * chunkRecords;
     const to = Math.min(n, from + chunkRecords);
-    chunks[c] = buildNgramChunk(list, from, to, scratch);
-    for (let i = from; i < to; i += 1) {
-      group(i);
-      bonus(i);
-      divisions.number(i);
-      countries.number(i);
+    if (prepared < to) {
+      const stop = Math.min(to, Math.max(prepared, from) + BUILD_SLICE);
+      for (let i = Math.max(prepared, from); i < stop; i += 1) {
+        group(i);
+        bonus(i);
+        divisions.number(i);
+        countries.number(i);
+      }
+      prepared = stop;
+      return;
     }
-    built += 1;
+    scratch ??= createBuildScratch();
+    builder ??= ngramChunkBuilder(list, from, to, scratch);
+    const chunk = builder.step(BUILD_SLICE);
+    if (chunk) {
+      chunks[c] = chunk;
+      builder = null;
+      built += 1;
+      if (built === chunkCount) scratch = null;
+    }
+  }
+
+  /**
+   * Builds the index for about `budgetMs` milliseconds (all of it by default); returns true while
+   * parts remain.
+   */
+  function buildFor(budgetMs = Infinity) {
+    const t0 = performance.now();
+    while (built < chunkCount) {
+      buildSlice();
+      if (performance.now() - t0 >= budgetMs) break;
+    }
     const ms = performance.now() - t0;
     buildMs += ms;
-    longestChunkMs = Math.max(longestChunkMs, ms);
-    if (built === chunkCount) scratch = null;
+    longestTurnMs = Math.max(longestTurnMs, ms);
     return built < chunkCount;
   }
 
   return {
     records: list,
     search,
-    buildNext,
-    buildAll() {
-      while (buildNext());
-    },
-    /** {chunks, built, buildMs, longestChunkMs}: how far the index is, and milliseconds spent on it. */
-    progress: () => ({ chunks: chunkCount, built, buildMs, longestChunkMs }),
+    buildFor,
+    /** {chunks, built, buildMs, longestTurnMs}: how far the index is, and milliseconds spent on it. */
+    progress: () => ({ chunks: chunkCount, built, buildMs, longestTurnMs }),
   };
 }
 
@@ -222,7 +247,7 @@ export function searchOfflineCities(text, limit = 30) {
 }
 
 /**
- * Builds the page's index one chunk per timer turn, so the page stays responsive while it grows.
+ * Builds the page's index a few milliseconds per timer turn, so the page stays responsive while it grows.
  * When done, leaves a performance mark "lumivar-place-index" with its progress() for measurement.
  */
 export function schedulePlaceIndexBuild() {
@@ -233,7 +258,7 @@ export function schedulePlaceIndexBuild() {
   scheduledSearch = search;
   const step = () => {
     if (search !== pageSearch) return;
-    if (search.buildNext()) {
+    if (search.buildFor(BUILD_TURN_MS)) {
       setTimeout(step, 0);
     } else {
       try {
