@@ -153,14 +153,18 @@ test('the indexed search returns what the full scan returns, at every stage of b
     'Kansas City Missouri', 'see', 'sao', 'munch', 'lon', 'London Canada', 'on', 'xx', 'Springfield MA',
     'spring field', 'Cardiff, Wales, UK', 'tokyo japan', 'a b c', 'Beaumont TX USA', 'aus',
   ];
+  // Short aliases, so that two- and three-character queries meet every tier (equal, starts, contains).
+  const short = (name, aliases, lat) => [name, name, 'XX', 'Testland', 'North', '01', lat, 0, 500, aliases, 'north|01', 'testland|xx'];
+  const records = [...FIXTURE_RECORDS, short('Ab', 'ab|abc', 1), short('Abc', 'abc|xab|zzab', 2), short('Cab', 'cab|ab c', 3)];
+  queries.push('ab', 'abc', 'b c', 'lon', 'kck');
   // Chunks of 7 records: 5 chunks. buildFor(0) does one slice of work, so every stage is searched:
   // nothing built, record details prepared, n-grams counted, chunks finished one by one.
-  const search = createPlaceSearch(FIXTURE_RECORDS, { chunkRecords: 7 });
+  const search = createPlaceSearch(records, { chunkRecords: 7 });
   let stages = 0;
   for (;;) {
     stages += 1;
     for (const q of queries) {
-      assert.deepEqual(search.search(q), searchOfflineCitiesFullScan(FIXTURE_RECORDS, q), `${q} (stage ${stages})`);
+      assert.deepEqual(search.search(q), searchOfflineCitiesFullScan(records, q), `${q} (stage ${stages})`);
     }
     if (search.progress().built === 5) break;
     search.buildFor(0);
