@@ -137,39 +137,43 @@ export function createPlaceSearch(records, { chunkRecords = CHUNK_RECORDS } = {}
       if (!matchers.has(key)) matchers.set(key, fieldMatcher(numbering, query));
       return matchers.get(key);
     };
-    for (const variant of queryVariants(text)) {
-      const [place, q1, q2] = variant;
-      let matches = byPlace.get(place);
-      if (!matches) {
-        matches = placeMatches(place);
-        byPlace.set(place, matches);
-      }
-      const division = q1 ? matcher(divisions, q1) : null;
-      const country = q1 ? matcher(countries, q2 || q1) : null;
-      for (let k = 0; k < matches.length; k += 1) {
-        const i = matches.index[k];
-        const qualifiers = q1 ? qualifierPoints(variant, division.score(i), country.score(i)) : 0;
-        const score = totalScore(matches.score[k], qualifiers, bonus(i));
-        if (!score) continue;
-        // The same rule as keepBest: a higher score wins, a tie goes to the earlier record.
-        const g = group(i);
-        const held = bestScore[g];
-        if (held === 0) touched[touchedCount++] = g;
-        if (score > held || (score === held && i < bestIndex[g])) {
-          bestScore[g] = score;
-          bestIndex[g] = i;
+    try {
+      for (const variant of queryVariants(text)) {
+        const [place, q1, q2] = variant;
+        let matches = byPlace.get(place);
+        if (!matches) {
+          matches = placeMatches(place);
+          byPlace.set(place, matches);
+        }
+        const division = q1 ? matcher(divisions, q1) : null;
+        const country = q1 ? matcher(countries, q2 || q1) : null;
+        for (let k = 0; k < matches.length; k += 1) {
+          const i = matches.index[k];
+          const qualifiers = q1 ? qualifierPoints(variant, division.score(i), country.score(i)) : 0;
+          const score = totalScore(matches.score[k], qualifiers, bonus(i));
+          if (!score) continue;
+          // The same rule as keepBest: a higher score wins, a tie goes to the earlier record.
+          const g = group(i);
+          const held = bestScore[g];
+          if (held === 0) touched[touchedCount++] = g;
+          if (score > held || (score === held && i < bestIndex[g])) {
+            bestScore[g] = score;
+            bestIndex[g] = i;
+          }
         }
       }
+      const top = [];
+      for (let t = 0; t < touchedCount; t += 1) {
+        const g = touched[t];
+        const score = bestScore[g];
+        if (top.length === wanted && score < top[wanted - 1].score) continue;
+        offerTop(top, { record: list[bestIndex[g]], index: bestIndex[g], score }, wanted);
+      }
+      return asCandidates(top);
+    } finally {
+      // The per-identity table must be clean for the next search, whatever happened in this one.
+      for (let t = 0; t < touchedCount; t += 1) bestScore[touched[t]] = 0;
     }
-    const top = [];
-    for (let t = 0; t < touchedCount; t += 1) {
-      const g = touched[t];
-      const score = bestScore[g];
-      bestScore[g] = 0;
-      if (top.length === wanted && score < top[wanted - 1].score) continue;
-      offerTop(top, { record: list[bestIndex[g]], index: bestIndex[g], score }, wanted);
-    }
-    return asCandidates(top);
   }
 
   let builder = null;
