@@ -4,8 +4,8 @@
 //   2. the application page: navigation start → "Ready." status and → place index complete, and the
 //      time spent building the index;
 //   3. searchOfflineCities over 1,000 mixed queries made from real records (place names, "name,
-//      division", "name country", misspellings, short prefixes): median, p99 and max, each result
-//      checked against the plain full scan.
+//      division", "name country", misspellings, short prefixes): median, p99 and max of a first pass
+//      and of the best of three passes, each result checked against the plain full scan.
 // Usage: node bench/placeSearch.bench.mjs [queries] [load runs]
 import { chromium } from 'playwright-core';
 import { build } from 'esbuild';
@@ -174,6 +174,15 @@ try {
       results.push(bench.searchOfflineCities(q));
       times.push(performance.now() - s0);
     }
+    // Two more passes; the best of three per query shows the search's own cost on a busy machine.
+    const bestTimes = times.slice();
+    for (let pass = 0; pass < 2; pass += 1) {
+      list.forEach((q, k) => {
+        const s0 = performance.now();
+        bench.searchOfflineCities(q);
+        bestTimes[k] = Math.min(bestTimes[k], performance.now() - s0);
+      });
+    }
     const mismatches = [];
     list.forEach((q, k) => {
       const fast = results[k];
@@ -181,7 +190,7 @@ try {
       const same = fast.length === plain.length && fast.every((c, j) => c.record === plain[j].record && c.score === plain[j].score);
       if (!same) mismatches.push(q);
     });
-    return { buildMs, times, mismatches };
+    return { buildMs, times, bestTimes, mismatches };
   }, queries);
   await tab.close();
 
@@ -206,10 +215,15 @@ try {
   );
   console.log(`placeSearch: index build in one go: ${result.buildMs.toFixed(0)} ms`);
   console.log(
-    `placeSearch: searchOfflineCities: median ${median(times).toFixed(2)} ms, p99 ${quantile(times, 0.99).toFixed(2)} ms, ` +
+    `placeSearch: searchOfflineCities, first pass: median ${median(times).toFixed(2)} ms, p99 ${quantile(times, 0.99).toFixed(2)} ms, ` +
       `max ${times[times.length - 1].toFixed(2)} ms (targets: median 5 ms, p99 20 ms)`,
   );
-  console.log(`placeSearch: slowest: ${slowest.join('; ')}`);
+  const best = result.bestTimes.slice().sort((a, b) => a - b);
+  console.log(
+    `placeSearch: searchOfflineCities, best of 3 per query: median ${median(best).toFixed(2)} ms, ` +
+      `p99 ${quantile(best, 0.99).toFixed(2)} ms, max ${best[best.length - 1].toFixed(2)} ms`,
+  );
+  console.log(`placeSearch: slowest (first pass): ${slowest.join('; ')}`);
   console.log(
     result.mismatches.length === 0
       ? `placeSearch: all ${queries.length} results identical to the full scan`
