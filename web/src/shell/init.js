@@ -3,6 +3,7 @@ import { initAntennas, prepareAntennas } from '../antennas/index.js';
 import { APP_NAME, APP_TAGLINE, APP_VERSION } from '../core/constants.js';
 import { $, setText } from '../core/dom.js';
 import { initWorldMaps, requestMapRedraw } from '../map/worldMap.js';
+import { initPlaces } from '../places/initPlaces.js';
 import { onChange } from '../settings/changeEvents.js';
 import { initSettings, prepareSettings } from '../settings/index.js';
 import { initSolarPanel } from '../solar/initSolar.js';
@@ -106,6 +107,7 @@ export async function init() {
     initOperatingModeControls();
     initSettings();
     initAntennas();
+    initPlaces();
     showIdentity();
     initWindowLifecycle();
     initSolarPanel();

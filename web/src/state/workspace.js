@@ -3,6 +3,7 @@
 // workspace carries on.
 import { STORAGE_KEY, MODE_CHOICES } from '../core/constants.js';
 import { $, fieldValue, setFieldValue } from '../core/dom.js';
+import { redrawLocationViews } from '../places/initPlaces.js';
 import { state } from './state.js';
 import { buildSnapshot, restoreSnapshot } from './snapshot.js';
 
@@ -52,6 +53,7 @@ function applySavedFields(fields) {
   const lock = $('lockAnalysisTime');
   if (lock) lock.checked = Boolean(state.analysisTimeLocked);
   setFieldValue('dxCallInput', state.dxCall);
+  redrawLocationViews();
 }
 
 /**

@@ -1,0 +1,60 @@
+// Start-up of location resolution: the route form's Resolve buttons and keys, the DX grid override,
+// the place-choice dialog, the first drawing of every location view, and the search index, which is
+// built after start-up so the page is usable at once.
+import { $ } from '../core/dom.js';
+import { state } from '../state/state.js';
+import { applyResolvedDxGridOverride, onResolvedDxGridInput, syncResolvedDxGridField } from './dxGridOverride.js';
+import { renderLocationLibrary } from './libraryView.js';
+import { initPlaceChoice } from './placeChoice.js';
+import { schedulePlaceIndexBuild } from './placeSearch.js';
+import { resolveOne } from './resolveOne.js';
+import { renderResolvedLocation, renderStationSummary } from './resolvedLine.js';
+import { updateRouteGeometry } from './routeSummary.js';
+
+function on(id, type, fn) {
+  $(id)?.addEventListener(type, fn);
+}
+
+function onEnter(id, fn) {
+  on(id, 'keydown', (event) => {
+    if (event.key === 'Enter' && !event.isComposing) {
+      event.preventDefault();
+      fn();
+    }
+  });
+}
+
+/** Redraws every location view: both resolved lines, the DX grid, the library and the route summary. */
+export function redrawLocationViews() {
+  renderResolvedLocation('origin');
+  renderResolvedLocation('destination');
+  syncResolvedDxGridField();
+  renderLocationLibrary();
+  updateRouteGeometry();
+}
+
+/** When an edit (handled by the route form) dropped an endpoint's location, the views that show it follow. */
+function afterEndpointEdit(which) {
+  if (state[which]) return;
+  renderStationSummary(which);
+  if (which === 'destination') syncResolvedDxGridField();
+  updateRouteGeometry();
+}
+
+/** Wires location resolution into the page and draws its views. */
+export function initPlaces() {
+  for (const which of ['origin', 'destination']) {
+    const field = `${which}Input`;
+    on(`resolve${which === 'origin' ? 'Origin' : 'Destination'}Btn`, 'click', () => resolveOne(which));
+    onEnter(field, () => resolveOne(which));
+    on(field, 'input', () => afterEndpointEdit(which));
+  }
+  // A new DX callsign may drop a destination a callbook found for the old one.
+  on('dxCallInput', 'input', () => afterEndpointEdit('destination'));
+  on('resolvedDxGridInput', 'input', onResolvedDxGridInput);
+  onEnter('resolvedDxGridInput', applyResolvedDxGridOverride);
+  on('applyResolvedDxGridBtn', 'click', applyResolvedDxGridOverride);
+  initPlaceChoice();
+  redrawLocationViews();
+  schedulePlaceIndexBuild();
+}

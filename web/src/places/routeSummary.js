@@ -1,0 +1,69 @@
+// The route summary: distance and initial bearing between the two endpoints, for the path selection.
+import { esc, $ } from '../core/dom.js';
+import { PATH_MODE_CHOICES } from '../core/constants.js';
+import { cardinal } from '../geo/compass.js';
+import { greatCircle, longPath } from '../geo/greatCircle.js';
+import { state } from '../state/state.js';
+import { notifyLocationListeners } from './locationEvents.js';
+import { isResolvedLocation } from './locationRecord.js';
+
+/** The path selection of the settings: "Short path", "Long path" or "Compare both" (default short). */
+export function currentPathMode(settings = state.settings) {
+  const value = settings?.path_mode;
+  return PATH_MODE_CHOICES.includes(value) ? value : 'Short path';
+}
+
+/** A bearing in degrees with `decimals` decimals; a value that rounds up to 360 reads as 0. */
+function bearingText(bearing, decimals) {
+  const text = bearing.toFixed(decimals);
+  return Number(text) >= 360 ? (0).toFixed(decimals) : text;
+}
+
+/**
+ * Route summary values for two resolved records and a path selection: {distance, distanceHint,
+ * bearing, bearingHint} as display texts (statute miles, degrees true); null unless both are resolved.
+ */
+export function routeSummaryValues(origin, destination, pathMode) {
+  if (!isResolvedLocation(origin) || !isResolvedLocation(destination)) return null;
+  const short = greatCircle(origin, destination);
+  const long = longPath(short);
+  if (pathMode === 'Compare both') {
+    return {
+      distance: `SP ${short.distance.toFixed(0)} / LP ${long.distance.toFixed(0)}`,
+      distanceHint: 'short / long · statute miles',
+      bearing: `SP ${bearingText(short.bearing, 0)}° / LP ${bearingText(long.bearing, 0)}°`,
+      bearingHint: 'short / long initial bearings',
+    };
+  }
+  const isLong = pathMode === 'Long path';
+  const path = isLong ? long : short;
+  const kind = isLong ? 'long' : 'short';
+  return {
+    distance: path.distance.toFixed(0),
+    distanceHint: `${kind} path · statute miles`,
+    bearing: `${bearingText(path.bearing, 1)}° ${cardinal(path.bearing)}`,
+    bearingHint: `${kind}-path initial bearing`,
+  };
+}
+
+function endpointText(record) {
+  return isResolvedLocation(record) ? record.grid || `${record.latitude.toFixed(2)}, ${record.longitude.toFixed(2)}` : '—';
+}
+
+/** Redraws the route summary (container routeSummary) and tells the overview to redraw. */
+export function updateRouteGeometry() {
+  const box = $('routeSummary');
+  if (box) {
+    const values = routeSummaryValues(state.origin, state.destination, currentPathMode());
+    const stat = (id, label, value, hint) =>
+      `<div class="route-stat"><span class="route-stat-label">${label}</span>` +
+      `<strong class="route-stat-value" id="${id}">${esc(value)}</strong>` +
+      `<span class="hint" id="${id}Hint">${esc(hint)}</span></div>`;
+    box.innerHTML = values
+      ? `<div class="route-stats">${stat('routeDistance', 'Distance', values.distance, values.distanceHint)}` +
+        `${stat('routeBearing', 'Bearing', values.bearing, values.bearingHint)}</div>` +
+        `<p class="hint route-ends">${esc(endpointText(state.origin))} → ${esc(endpointText(state.destination))} · ${esc(currentPathMode())}</p>`
+      : '<p class="empty">Resolve both endpoints to see the distance and bearing.</p>';
+  }
+  notifyLocationListeners('route');
+}

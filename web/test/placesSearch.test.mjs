@@ -1,0 +1,200 @@
+// Offline place search: alias matching, the readings of a query, scoring and order, and the indexed
+// search agreeing with the plain full scan.
+import { describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { pipeMatchScore } from '../src/places/pipeMatchScore.js';
+import { queryVariants } from '../src/places/queryVariants.js';
+import { createPlaceSearch, schedulePlaceIndexBuild, searchOfflineCities } from '../src/places/placeSearch.js';
+import { searchOfflineCitiesFullScan } from '../src/places/searchReference.js';
+import { FIXTURE_RECORDS, fixtureDatabase } from './fixtures/placesFixture.mjs';
+
+/** [name, division code, country code, score to 2 decimals] of each candidate. */
+function summary(candidates) {
+  return candidates.map(({ record, score }) => [record[0], record[5], record[2], Number(score.toFixed(2))]);
+}
+
+function fullIndex(records = FIXTURE_RECORDS) {
+  const search = createPlaceSearch(records);
+  search.buildFor();
+  return search;
+}
+
+test('pipeMatchScore grades the best alias: equal, starts with, contains, else 0', () => {
+  const field = 'kansas city|kck|north kansas city';
+  const cases = [
+    ['kansas city', 100],
+    ['kck', 100],
+    ['kansas', 72],
+    ['north', 72],
+    ['city', 45],
+    ['s cit', 45],
+    ['city|kck', 0], // the query may only match inside one alias
+    ['city kck', 0],
+    ['y|k', 0],
+    ['topeka', 0],
+    ['', 0],
+  ];
+  for (const [query, expected] of cases) assert.equal(pipeMatchScore(field, query), expected, query);
+  assert.equal(pipeMatchScore('', 'kck'), 0);
+  assert.equal(pipeMatchScore(undefined, 'kck'), 0);
+  // A later exact alias wins over an earlier partial one.
+  assert.equal(pipeMatchScore('parisville|paris', 'paris'), 100);
+});
+
+test('queryVariants reads commas, and without them tries every split and the last word as country', () => {
+  const cases = [
+    ['Silsbee TX', [['silsbee tx', '', ''], ['silsbee', 'tx', '']]],
+    ['Paris, Texas', [['paris', 'texas', '']]],
+    ['Richmond, BC, Canada, North America', [['richmond', 'bc', 'canada north america']]],
+    [
+      'Kansas City Missouri',
+      [
+        ['kansas city missouri', '', ''],
+        ['kansas', 'city missouri', ''],
+        ['kansas city', 'missouri', ''],
+        ['kansas', 'city', 'missouri'],
+      ],
+    ],
+    [
+      'Richmond British Columbia Canada',
+      [
+        ['richmond british columbia canada', '', ''],
+        ['richmond', 'british columbia canada', ''],
+        ['richmond british', 'columbia canada', ''],
+        ['richmond british columbia', 'canada', ''],
+        ['richmond', 'british columbia', 'canada'],
+        ['richmond british', 'columbia', 'canada'],
+      ],
+    ],
+    // A lone trailing comma marks no boundary; empty parts are dropped.
+    ['Silsbee TX,', [['silsbee tx', '', ''], ['silsbee', 'tx', '']]],
+    ['Paris, , Texas', [['paris', 'texas', '']]],
+    // Places shorter than two characters are not searched.
+    ['X Y', [['x y', '', '']]],
+    ['A, Texas', []],
+    ['  ', []],
+    ['São-Paulo!', [['sao paulo', '', ''], ['sao', 'paulo', '']]],
+  ];
+  for (const [text, expected] of cases) assert.deepEqual(queryVariants(text), expected, text);
+});
+
+describe('searchOfflineCities over the fixture', () => {
+  const search = fullIndex();
+
+  test('qualifiers by division and country, with or without commas', () => {
+    const cases = [
+      // 100 + 0.55 × 100 + 2.4 × log10(6688)
+      ['Silsbee TX', [['Silsbee', 'TX', 'US', 164.18]]],
+      ['Kansas City Missouri', [['Kansas City', 'MO', 'US', 168.62], ['North Kansas City', 'MO', 'US', 108.73]]],
+      ['Kansas City, KS', [['Kansas City', 'KS', 'US', 167.43]]],
+      ['Richmond British Columbia Canada', [['Richmond', '02', 'CA', 212.71]]],
+      ['Richmond, BC', [['Richmond', '02', 'CA', 167.71]]],
+      // Country short forms: Wales and England are listed with the United Kingdom.
+      ['Cardiff Wales', [['Cardiff', 'WLS', 'GB', 168.56]]],
+      ['London, England', [['London', 'ENG', 'GB', 171.69]]],
+      ['London, Ontario, Canada', [['London', '08', 'CA', 213.3]]],
+      ['Richmond, Texas, USA', [['Richmond', 'TX', 'US', 209.8]]],
+      ['Paris, Texas', [['Paris', 'TX', 'US', 165.55]]],
+    ];
+    for (const [text, expected] of cases) assert.deepEqual(summary(search.search(text)), expected, text);
+  });
+
+  test('ranks by score, then population; a qualifier that matches nothing rejects', () => {
+    assert.deepEqual(summary(search.search('Paris')), [
+      ['Paris', '11', 'FR', 115.19],
+      ['Parys', '03', 'ZA', 111.65], // "paris" is one of its aliases
+      ['Paris', 'TX', 'US', 110.55],
+      ['Paris', '08', 'CA', 109.82],
+    ]);
+    assert.deepEqual(search.search('Paris, Nowhere'), []);
+    // A prefix match (72) and a contained match (45) rank below an exact one.
+    assert.deepEqual(summary(search.search('Munchen')), [
+      ['Munich', '02', 'DE', 114.64],
+      ['Münchenstein', 'BL', 'CH', 81.76],
+    ]);
+  });
+
+  test('diacritics and punctuation are folded on both sides', () => {
+    for (const text of ['São Paulo', 'Sao Paulo', 'SAO-PAULO']) {
+      assert.equal(search.search(text)[0].record[0], 'São Paulo', text);
+    }
+    assert.equal(search.search('Sant Julià de Lòria')[0].record[2], 'AD');
+    assert.equal(search.search('zurich switzerland')[0].record[0], 'Zürich');
+  });
+
+  test('two rows at one spot of one division count once, with the better match', () => {
+    // Seekirchen and Seewalchen share country, division and coordinates.
+    assert.deepEqual(summary(search.search('see')), [['Seekirchen am Wallersee', '05', 'AT', 80.53]]);
+    assert.deepEqual(summary(search.search('seewalchen')), [['Seewalchen', '05', 'AT', 107.25]]);
+  });
+
+  test('limit, empty text and an empty database', () => {
+    assert.equal(search.search('a').length, 0);
+    assert.equal(search.search('ri', 2).length, 2);
+    assert.deepEqual(search.search('Richmond', 0), []);
+    assert.deepEqual(search.search(''), []);
+    assert.deepEqual(createPlaceSearch([]).search('Paris'), []);
+    assert.deepEqual(searchOfflineCitiesFullScan([], 'Paris'), []);
+  });
+});
+
+test('equal scores and populations fall back to locale order of the name, then database order', () => {
+  const row = (name, lat) => [name, name, 'XX', 'Testland', 'North', '01', lat, 0, 1000, 'abc', 'north|01', 'testland|xx'];
+  const records = [row('Zeta', 1), row('Éclair', 2), row('Alpha', 3), row('Eclipse', 4), row('Alpha', 5)];
+  const names = (list) => list.map((c) => `${c.record[0]}@${c.record[6]}`);
+  const expected = ['Alpha@3', 'Alpha@5', 'Éclair@2', 'Eclipse@4', 'Zeta@1'];
+  assert.deepEqual(names(searchOfflineCitiesFullScan(records, 'ab')), expected);
+  assert.deepEqual(names(fullIndex(records).search('ab')), expected);
+});
+
+test('the indexed search returns what the full scan returns, at every stage of building', () => {
+  const queries = [
+    'Paris', 'paris texas', 'ri', 'Richmond', 'richmond va', 'Richmond, California, United States', 'kansas',
+    'Kansas City Missouri', 'see', 'sao', 'munch', 'lon', 'London Canada', 'on', 'xx', 'Springfield MA',
+    'spring field', 'Cardiff, Wales, UK', 'tokyo japan', 'a b c', 'Beaumont TX USA', 'aus',
+  ];
+  // Short aliases, so that two- and three-character queries meet every tier (equal, starts, contains).
+  const short = (name, aliases, lat) => [name, name, 'XX', 'Testland', 'North', '01', lat, 0, 500, aliases, 'north|01', 'testland|xx'];
+  const records = [...FIXTURE_RECORDS, short('Ab', 'ab|abc', 1), short('Abc', 'abc|xab|zzab', 2), short('Cab', 'cab|ab c', 3)];
+  queries.push('ab', 'abc', 'b c', 'lon', 'kck');
+  // Chunks of 7 records: 5 chunks. buildFor(0) does one slice of work, so every stage is searched:
+  // nothing built, record details prepared, n-grams counted, chunks finished one by one.
+  const search = createPlaceSearch(records, { chunkRecords: 7 });
+  let stages = 0;
+  for (;;) {
+    stages += 1;
+    for (const q of queries) {
+      assert.deepEqual(search.search(q), searchOfflineCitiesFullScan(records, q), `${q} (stage ${stages})`);
+    }
+    if (search.progress().built === 5) break;
+    search.buildFor(0);
+  }
+  assert.ok(stages > 10, `${stages} stages`);
+  assert.equal(search.progress().built, 5);
+});
+
+test('damaged records never match and never throw', () => {
+  const records = [null, 'Paris', [], ['Paris'], ['Paris', 'Paris', 'FR', 'France', '', '', 'x', 'y', 'many', 7, null, {}], ...FIXTURE_RECORDS];
+  const search = fullIndex(records);
+  assert.deepEqual(search.search('Paris'), searchOfflineCitiesFullScan(records, 'Paris'));
+  assert.equal(search.search('Paris').length, 4);
+});
+
+test('the page search reads ORVEX_CITY_DATA, indexes it in the background, and finds nothing without records', async () => {
+  const saved = globalThis.ORVEX_CITY_DATA;
+  try {
+    globalThis.ORVEX_CITY_DATA = fixtureDatabase();
+    const before = searchOfflineCities('Silsbee TX');
+    assert.equal(before[0].record[0], 'Silsbee');
+    schedulePlaceIndexBuild();
+    while (performance.getEntriesByName('lumivar-place-index').length === 0) await new Promise((r) => setTimeout(r, 5));
+    assert.equal(performance.getEntriesByName('lumivar-place-index')[0].detail.built, 1);
+    assert.deepEqual(searchOfflineCities('Silsbee TX'), before);
+    globalThis.ORVEX_CITY_DATA = fixtureDatabase([]);
+    assert.deepEqual(searchOfflineCities('Silsbee TX'), []);
+    globalThis.ORVEX_CITY_DATA = undefined;
+    assert.deepEqual(searchOfflineCities('Silsbee TX'), []);
+  } finally {
+    globalThis.ORVEX_CITY_DATA = saved;
+  }
+});
