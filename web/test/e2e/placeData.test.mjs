@@ -6,10 +6,11 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
-import { makeHome, startHost } from '../../../host/tests/helpers/host.mjs';
+import { makeHome, freePort, startHost } from '../../../host/tests/helpers/host.mjs';
 
 test('the served page holds ORVEX_CITY_DATA and the map outlines', async () => {
   const home = makeHome();
+  home.writeConfig({ port: await freePort() });
   const host = startHost(home);
   const profile = mkdtempSync(path.join(os.tmpdir(), 'lumivar-chromium-'));
   let context;
