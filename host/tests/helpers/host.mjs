@@ -24,6 +24,10 @@ export function makeHome() {
     LOCALAPPDATA: path.join(root, 'localappdata'),
     LANG: 'C.UTF-8',
   };
+  // Sanitizer settings reach the host when the tests run against the sanitizer build.
+  for (const name of ['ASAN_OPTIONS', 'UBSAN_OPTIONS', 'LSAN_OPTIONS']) {
+    if (process.env[name]) env[name] = process.env[name];
+  }
   return {
     root,
     env,
