@@ -9,7 +9,7 @@ GENERATOR   := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 RUN_ARGS    ?=
 
-.PHONY: all build bootstrap configure run test test-host test-web test-e2e lint debug fuzz bench clean
+.PHONY: all build bootstrap configure run test test-host test-web test-e2e test-sanitize lint debug fuzz bench clean
 
 all: build
 
@@ -33,7 +33,7 @@ debug: bootstrap
 	@cmake -S . -B $(DEBUG_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DLUMIVAR_SANITIZE=ON >/dev/null
 	@cmake --build $(DEBUG_DIR) -j $(JOBS)
 
-test: build lint test-host test-web test-e2e
+test: build lint test-host test-web test-e2e test-sanitize
 
 test-host: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 120
@@ -45,6 +45,12 @@ test-web: build
 test-e2e: build
 	@tests=$$(find web/test/e2e -name '*.test.mjs' 2>/dev/null | sort); \
 	  if [ -n "$$tests" ]; then node --test --test-concurrency=2 $$tests; fi
+
+# The host's unit tests and process tests again, against the AddressSanitizer/UBSan build.
+test-sanitize: debug
+	@cd $(DEBUG_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
+	@LUMIVAR_HOST_BINARY=$(CURDIR)/$(DEBUG_DIR)/lumivar ASAN_OPTIONS=detect_leaks=1 \
+	  node --test --test-concurrency=4 host/tests/server.test.mjs host/tests/window_sessions.test.mjs
 
 lint: bootstrap
 	@clang-format --dry-run -Werror $$(git ls-files 'host/*.cpp' 'host/*.hpp' 'bench/*.cpp' 'fuzz/*.cpp' 2>/dev/null)
