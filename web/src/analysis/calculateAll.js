@@ -61,7 +61,7 @@ export async function calculateAll(_options = {}) {
     showTab('results');
     setStatus(calculatedStatus(results.length, scopeName));
   } catch (err) {
-    console.error('Calculation failed:', err);
+    console.warn('Calculation failed:', err);
     window.alert(failureAlert(err));
     setStatus(FAILURE_STATUS);
   } finally {
