@@ -1,15 +1,17 @@
 // Takes a picture of the page as an operator sees it: starts the host in a temporary home, opens the
 // page at 1440×900 in headless Chromium and writes a PNG.
 // Usage: node tools/screenshot.mjs OUT.png [tab] [--full] [--at YYYY-MM-DDTHH:MM]
-//          [--route LAT,LON/LAT,LON] [--path "Compare both"] [--click SELECTOR]...
+//          [--route LAT,LON/LAT,LON] [--path "Compare both"] [--examples] [--click SELECTOR]...
 //   tab      a tab page to show first (overview, route, results, integrations, ...); default overview
 //   --full   the whole scrolled page rather than the window
 //   --at     a locked analysis time (UTC)
 //   --route  home and DX station coordinates in degrees
 //   --path   the path selection ("Short path", "Long path", "Compare both")
+//   --examples  the five example antennas in the library (e.g. then --click "#calculateBtn")
 //   --click  an element to click once the tab is shown (e.g. "#refreshSolarBtn"); repeatable
 import path from 'node:path';
 import { startTestHost, launchBrowser, seedWorkspace, waitForStartup } from '../web/test/e2e/helpers/browser.mjs';
+import { exampleAntennas } from '../web/src/antennas/sampleAntennas.js';
 
 const args = process.argv.slice(2);
 const positional = [];
@@ -17,13 +19,14 @@ const options = { click: [] };
 for (let i = 0; i < args.length; i++) {
   const a = args[i];
   if (a === '--full') options.full = true;
+  else if (a === '--examples') options.examples = true;
   else if (a === '--click') options.click.push(args[++i]);
   else if (['--at', '--route', '--path'].includes(a)) options[a.slice(2)] = args[++i];
   else positional.push(a);
 }
 const [out, tab] = positional;
 if (!out) {
-  console.error('usage: node tools/screenshot.mjs OUT.png [tab] [--full] [--at T] [--route A/B] [--path P] [--click SEL]');
+  console.error('usage: node tools/screenshot.mjs OUT.png [tab] [--full] [--at T] [--route A/B] [--path P] [--examples] [--click SEL]');
   process.exit(2);
 }
 
@@ -32,6 +35,7 @@ function workspace() {
   const snap = {};
   if (options.at) Object.assign(snap, { analysisTimeLocked: true, dateTime: options.at });
   if (options.path) snap.settings = { path_mode: options.path };
+  if (options.examples) snap.antennas = exampleAntennas();
   if (options.route) {
     const [origin, destination] = options.route.split('/').map((pair) => {
       const [latitude, longitude] = pair.split(',').map(Number);

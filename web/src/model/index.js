@@ -1,6 +1,6 @@
 // The propagation model: pure functions of plain records (locations, antennas, settings, solar indices),
 // with no page access, so the page, the overview and Node tests all call the same code.
-export { MODEL_SETTING_DEFAULTS, modelNum, settingValue, settingNumber, settingText } from './settingsFallback.js';
+export { modelNum, settingValue, settingNumber, settingText } from './settingsFallback.js';
 export { normalizeTakeoffEntry } from './takeoffRange.js';
 export {
   estimatedGain, estimateYagiGain, orientationPenalty, patternAdjustment, pointingTerm, preferredElevation,

@@ -8,6 +8,7 @@
 //   "antennas"  null after the antenna library changed
 //   "scope"     the analysis antenna name ('' for all) after the scope changed (results dropped)
 //   "dx-setup"  null after the DX antenna setups or the selected one changed
+//   "results"   null after the results were replaced or dropped and their views redrawn
 
 const listeners = new Map();
 

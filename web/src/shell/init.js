@@ -1,9 +1,11 @@
 // Start-up of the page: one step after another, in the order the features depend on each other.
+import { initAnalysis } from '../analysis/index.js';
 import { initAntennas, prepareAntennas } from '../antennas/index.js';
 import { APP_NAME, APP_TAGLINE, APP_VERSION } from '../core/constants.js';
 import { $, setText } from '../core/dom.js';
 import { initWorldMaps, requestMapRedraw } from '../map/worldMap.js';
 import { initPlaces } from '../places/initPlaces.js';
+import { initResults } from '../results/index.js';
 import { onChange } from '../settings/changeEvents.js';
 import { initSettings, prepareSettings } from '../settings/index.js';
 import { initSolarPanel } from '../solar/initSolar.js';
@@ -112,6 +114,8 @@ export async function init() {
     initWindowLifecycle();
     initSolarPanel();
     initWorldMaps();
+    initResults();
+    initAnalysis();
     followSettingChanges();
     setStatus('Ready.');
   } catch (err) {

@@ -39,6 +39,8 @@ export function createState(nowMs = Date.now()) {
     solar: null,
     results: [],
     seasonal: {},
+    // The inputs of the calculation that made `results` (analysis/analysisRecord.js), or null.
+    lastAnalysis: null,
     terrainProfile: null,
     editingAntenna: -1,
     editingDxAntennaSetup: -1,

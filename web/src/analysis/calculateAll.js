@@ -1,0 +1,71 @@
+// The full analysis the Calculate button, the File menu and the integrations run: resolve the route,
+// take the solar record, rate every band with every antenna in scope on the selected paths, and show
+// the results everywhere. A failure keeps the results already shown.
+import { selectedAnalysisAntennas } from '../antennas/analysisScope.js';
+import { $, fieldValue } from '../core/dom.js';
+import { computeAnalysis } from '../model/seasonalOutlook.js';
+import { ensureLocations } from '../places/resolveOne.js';
+import { updateAllOutputs } from '../results/outputs.js';
+import { getDateUTC } from '../shell/analysisTime.js';
+import { setStatus } from '../shell/status.js';
+import { showTab } from '../shell/tabs.js';
+import { loadSolar } from '../solar/loadSolar.js';
+import { pathSelection } from '../solar/settingValues.js';
+import { state } from '../state/state.js';
+import { saveState } from '../state/workspace.js';
+import { analysisRecord } from './analysisRecord.js';
+import {
+  FAILURE_STATUS, NO_ANTENNA_ALERT, NO_ANTENNA_STATUS, analysisScopeName, calculatedStatus, calculatingStatus,
+  failureAlert, modelInputs,
+} from './analysisInputs.js';
+import { recordRecentAnalysis } from './recentAnalyses.js';
+
+/** A resolved route without an antenna to rate: the old results go, the operator is told what is missing. */
+function noAntennas() {
+  state.results = [];
+  state.seasonal = {};
+  state.lastAnalysis = null;
+  updateAllOutputs();
+  saveState();
+  window.alert(NO_ANTENNA_ALERT);
+  setStatus(NO_ANTENNA_STATUS);
+}
+
+/**
+ * Runs a full analysis and shows it (results tab, seasonal outlook, report, route summary, map).
+ * `options.manualDestinationAuthoritative` (the operator typed the DX locator) will let the run skip
+ * the callsign lookup once the callbook takes part. Resolves when the results are shown or the run has
+ * failed; a failure is reported by an alert and the status, never by a rejection.
+ */
+export async function calculateAll(_options = {}) {
+  setStatus(calculatingStatus(analysisScopeName()), true);
+  try {
+    await ensureLocations();
+    const antennas = selectedAnalysisAntennas();
+    if (antennas.length === 0) {
+      noAntennas();
+      return;
+    }
+    const scopeName = analysisScopeName();
+    const solar = await loadSolar(true);
+    const instant = getDateUTC();
+    const mode = fieldValue('modeSelect');
+    const selection = pathSelection(state.settings);
+    const { results, seasonal } = computeAnalysis(instant, mode, solar, selection, modelInputs(antennas));
+    state.results = results;
+    state.seasonal = seasonal;
+    state.lastAnalysis = analysisRecord(instant, mode, solar);
+    recordRecentAnalysis(mode);
+    updateAllOutputs();
+    saveState();
+    showTab('results');
+    setStatus(calculatedStatus(results.length, scopeName));
+  } catch (err) {
+    console.warn('Calculation failed:', err);
+    window.alert(failureAlert(err));
+    setStatus(FAILURE_STATUS);
+  } finally {
+    const button = $('calculateBtn');
+    if (button) button.disabled = false;
+  }
+}

@@ -1,0 +1,139 @@
+// What the result views show for a fixed result set: the filters and their order, the fifteen cells of
+// a row, the summary cells, the highlighted top rows, the empty table, the season cards, the route's
+// best result, the recent-analysis list and the calculation's status texts.
+import { describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  EMPTY_CELL, NO_MATCH_TEXT, RESULT_COLUMN_COUNT, filterResults, resultCells, resultsBodyHtml, summaryTexts,
+} from '../src/results/resultsTable.js';
+import { NO_SEASONAL_TEXT, seasonalCardsHtml, seasonalHeading } from '../src/results/seasonalCards.js';
+import { routeBestValues } from '../src/results/outputs.js';
+import { recordRecentAnalysis } from '../src/analysis/recentAnalyses.js';
+import { calculatedStatus, calculatingStatus, failureAlert } from '../src/analysis/analysisInputs.js';
+import { RESULTS, SEASONAL } from './fixtures/exports/analysis.mjs';
+
+// Compare-both results of two antennas, deliberately out of order.
+const MIXED = [
+  { ...RESULTS[2] },
+  { ...RESULTS[1], antenna: 'Tri-band, 3 el', score: 30 },
+  { ...RESULTS[0], path_type: 'Long path', score: 12 },
+  { ...RESULTS[0] },
+  { ...RESULTS[0], band: '15', score: 50 },
+];
+const key = (r) => `${r.band}/${r.path_type}/${r.antenna}/${r.score}`;
+
+describe('results table', () => {
+  test('filters combine and the rows come sorted', () => {
+    const cases = [
+      [{}, ['20/Short path/Tri-band, 3 el/71.6468', '15/Short path/Tri-band, 3 el/50', '20/Long path/Tri-band, 3 el/30', '6/Short path/6 m 5-element Yagi/23.55', '20/Long path/Tri-band, 3 el/12']],
+      [{ band: '20' }, ['20/Short path/Tri-band, 3 el/71.6468', '20/Long path/Tri-band, 3 el/30', '20/Long path/Tri-band, 3 el/12']],
+      [{ path: 'Long path' }, ['20/Long path/Tri-band, 3 el/30', '20/Long path/Tri-band, 3 el/12']],
+      [{ antenna: '6 m 5-element Yagi' }, ['6/Short path/6 m 5-element Yagi/23.55']],
+      [{ band: '20', path: 'Short path', antenna: 'Tri-band, 3 el' }, ['20/Short path/Tri-band, 3 el/71.6468']],
+      [{ band: '6', path: 'Long path' }, []],
+      [{ antenna: 'Gone' }, []],
+    ];
+    for (const [filters, expected] of cases) assert.deepEqual(filterResults(MIXED, filters).map(key), expected, JSON.stringify(filters));
+    assert.equal(MIXED[0].band, '6', 'the stored list keeps its order');
+    assert.deepEqual(filterResults(null), []);
+  });
+
+  test('the fifteen cells of a row', () => {
+    assert.deepEqual(resultCells(RESULTS[0], 1), [
+      '1', '20 m', 'Tri-band, 3 el', 'Short path', '71.6', 'Very Good', 'F2-layer skywave', '5406 mi', '40.1° NE True',
+      '4.9°', '3', '6.5 dBi', '85.1 W', '23.1 dBW', RESULTS[0].best_window,
+    ]);
+    // A magnetic bearing of 359.996° reads as 0.0° N, not 360.0°.
+    assert.deepEqual(resultCells(RESULTS[1], 2).slice(7, 10), ['19495 mi', '0.0° N Magnetic', '1.0°']);
+    assert.equal(resultCells(RESULTS[0], 1).length, RESULT_COLUMN_COUNT);
+  });
+
+  test('summary cells come from the first row shown, and read "—" without one', () => {
+    assert.deepEqual(summaryTexts(RESULTS[0]), {
+      resultsTopScore: '71.6',
+      resultsTopQuality: 'Very Good',
+      resultsBestBand: '20 m',
+      resultsBestPath: 'F2-layer skywave / Short path',
+      resultsBestAntenna: 'Tri-band, 3 el',
+      resultsBestGain: '6.5 dBi estimated/modelled gain',
+      resultsBearing: '40.1° NE',
+      resultsDistance: '5406 miles — True',
+    });
+    assert.ok(Object.values(summaryTexts(undefined)).every((t) => t === EMPTY_CELL));
+    assert.equal(Object.keys(summaryTexts(undefined)).length, 8);
+  });
+
+  test('every row that shares the top score is highlighted; quality is styled by grade', () => {
+    const tied = filterResults([{ ...RESULTS[0], antenna: 'B beam' }, { ...RESULTS[0], antenna: 'A beam' }, RESULTS[1]]);
+    const rows = resultsBodyHtml(tied).split('</tr>').filter(Boolean);
+    assert.deepEqual(rows.map((r) => r.startsWith('<tr class="top-result">')), [true, true, false]);
+    assert.match(rows[0], /<span class="quality Very-Good">Very Good<\/span>/);
+    assert.match(rows[0], /<td>A beam<\/td>/);
+  });
+
+  test('no match: one row across all fifteen columns', () => {
+    assert.equal(resultsBodyHtml([]), `<tr class="empty-row"><td colspan="15">${NO_MATCH_TEXT}</td></tr>`);
+  });
+
+  test('names are escaped', () => {
+    assert.match(resultsBodyHtml([{ ...RESULTS[0], antenna: '<b>"x"</b>' }]), /<td>&lt;b&gt;&quot;x&quot;&lt;\/b&gt;<\/td>/);
+  });
+});
+
+describe('seasonal cards', () => {
+  test('one card per season in calendar order, each row with band, antenna, mechanism and path, score and quality', () => {
+    const html = seasonalCardsHtml(SEASONAL);
+    assert.deepEqual([...html.matchAll(/<h3>(\w+)<\/h3>/g)].map((m) => m[1]), ['Winter', 'Spring', 'Summer', 'Autumn']);
+    assert.match(html, /20 m<\/div>.*Tri-band, 3 el<\/div><div class="cell-sub">F2-layer skywave · Short path<\/div>.*<strong>67<\/strong>/s);
+    assert.equal((html.match(/class="season-row"/g) ?? []).length, 9);
+  });
+
+  test('without an outlook: the note; the heading follows the path selection', () => {
+    for (const empty of [{}, null, { Winter: [], Spring: 'damaged' }]) {
+      assert.equal(seasonalCardsHtml(empty), `<p class="empty">${NO_SEASONAL_TEXT}</p>`);
+    }
+    assert.equal(seasonalHeading('Compare both'), 'Path selection: Compare both.');
+    assert.equal(seasonalHeading(''), 'Path selection: Short path.');
+  });
+});
+
+describe('after a calculation', () => {
+  test("route summary's best result", () => {
+    assert.deepEqual(routeBestValues(RESULTS[0]), {
+      band: '20 m', mechanism: 'F2-layer skywave', antenna: 'Tri-band, 3 el', score: 'Very Good — 72/100',
+    });
+    assert.equal(routeBestValues(undefined), null);
+  });
+
+  test('recent analyses: the focus band, one entry per call, grid and band, newest first, eight kept', () => {
+    const st = {
+      results: MIXED.slice().sort((a, b) => b.score - a.score),
+      origin: { latitude: 1, longitude: 2 },
+      destination: { latitude: 3, longitude: 4, grid: 'JN58' },
+      dxCall: ' dl1abc ',
+      ui: { quickBand: '15' },
+      recentAnalyses: Array.from({ length: 8 }, (_, i) => ({ call: `K${i}`, grid: 'FN20', band: '20' })),
+    };
+    const entry = recordRecentAnalysis('CW', Date.UTC(2025, 0, 2, 3, 4, 5), st);
+    assert.deepEqual(entry, { time: '2025-01-02T03:04:05.000Z', call: 'DL1ABC', grid: 'JN58', band: '15', mode: 'CW', score: 50, quality: 'Very Good' });
+    assert.equal(st.recentAnalyses.length, 8);
+    assert.equal(st.recentAnalyses[7].call, 'K6');
+    // The same call, grid and band again replaces the entry; without a 6 m result the focus is the first.
+    recordRecentAnalysis('SSB', Date.UTC(2025, 0, 3), st);
+    assert.deepEqual(st.recentAnalyses.slice(0, 2).map((e) => [e.call, e.band, e.mode ?? '']), [['DL1ABC', '15', 'SSB'], ['K0', '20', '']]);
+    st.ui.quickBand = '17';
+    st.dxCall = '';
+    assert.equal(recordRecentAnalysis('SSB', 0, st).band, '20');
+    assert.equal(st.recentAnalyses[0].call, 'DX');
+    assert.equal(recordRecentAnalysis('SSB', 0, { ...st, destination: null }), null);
+    assert.equal(recordRecentAnalysis('SSB', 0, { ...st, results: [] }), null);
+  });
+
+  test('status and alert texts', () => {
+    assert.equal(calculatingStatus(''), 'Resolving route and calculating every compatible antenna…');
+    assert.equal(calculatingStatus('Tri-band, 3 el'), 'Resolving route and calculating Tri-band, 3 el…');
+    assert.equal(calculatedStatus(22, ''), 'Calculated 22 antenna/band/path possibilities.');
+    assert.equal(calculatedStatus(3, 'Tri-band, 3 el'), 'Calculated 3 antenna/band/path possibilities for Tri-band, 3 el.');
+    assert.equal(failureAlert(new Error(' Location selection canceled. ')), 'Calculation could not be completed:\n\nLocation selection canceled.');
+  });
+});
