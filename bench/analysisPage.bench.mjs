@@ -7,28 +7,14 @@
 // Usage: node bench/analysisPage.bench.mjs [runs=9]
 import { BAND_ORDER } from '../web/src/core/bands.js';
 import { computeAnalysis } from '../web/src/model/index.js';
+import { benchAntennas } from './helpers/benchAntennas.mjs';
 import { filterResults, resultsBodyHtml, summaryHtml, summaryTexts } from '../web/src/results/resultsTable.js';
 import { startTestHost, launchBrowser, seedWorkspace, waitForStartup } from '../web/test/e2e/helpers/browser.mjs';
 
 const RUNS = Number(process.argv[2]) || 9;
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
-const TYPES = [
-  { antenna_type: 'Yagi Antenna', elements: 5 },
-  { antenna_type: 'OCF Dipole', feedline_loss_by_band: { 80: 1.5, 40: 1.2, 20: 0.9 } },
-  { antenna_type: 'Vertical', vertical_type: '5/8-wave', ground_system: 'Good' },
-];
-const antennas = (count) =>
-  Array.from({ length: count }, (_, i) => ({
-    name: `Antenna ${i + 1}`,
-    bands: [...BAND_ORDER],
-    height_agl_ft: 20 + 5 * i,
-    site_elevation_asl_ft: 100,
-    orientation_deg: (i * 37) % 360,
-    power_w: 100 * (1 + (i % 3)),
-    feedline_loss_db: 0.8,
-    ...TYPES[i % TYPES.length],
-  }));
+const antennas = benchAntennas;
 const origin = { label: 'EM10', grid: 'EM10', latitude: 30.5, longitude: -97 };
 const destination = { label: 'JN58', grid: 'JN58', latitude: 48.5, longitude: 11 };
 

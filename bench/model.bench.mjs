@@ -4,25 +4,10 @@
 // Usage: node bench/model.bench.mjs [runs]   (default 500)
 import { BAND_ORDER } from '../web/src/core/bands.js';
 import { computeAnalysis } from '../web/src/model/index.js';
+import { benchAntennas } from './helpers/benchAntennas.mjs';
 
 const RUNS = Number(process.argv[2]) || 500;
-const TYPES = [
-  { antenna_type: 'Yagi Antenna', elements: 5, pattern_data: Array.from({ length: 36 }, (_, i) => [i * 10, -Math.abs(180 - i * 10) / 9]) },
-  { antenna_type: 'OCF Dipole', feedline_loss_by_band: { 80: 1.5, 40: 1.2, 20: 0.9 } },
-  { antenna_type: 'Vertical', vertical_type: '5/8-wave', ground_system: 'Good', takeoff_angle_by_band: { 20: [5, 20] } },
-  { antenna_type: 'Loop', loop_orientation: 'Vertical' },
-  { antenna_type: 'End Fed HW', gain_override_by_band: { 40: 1.5, 20: 2 } },
-];
-const antennas = Array.from({ length: 10 }, (_, i) => ({
-  name: `Antenna ${i + 1}`,
-  bands: [...BAND_ORDER],
-  height_agl_ft: 20 + 5 * i,
-  site_elevation_asl_ft: 100,
-  orientation_deg: (i * 37) % 360,
-  power_w: 100 * (1 + (i % 3)),
-  feedline_loss_db: 0.8,
-  ...TYPES[i % TYPES.length],
-}));
+const antennas = benchAntennas(10);
 const inputs = (count) => ({
   origin: { latitude: 30.5, longitude: -97 },
   destination: { latitude: 48.5, longitude: 11 },
