@@ -7,7 +7,7 @@ import {
   MANUAL_SOURCE, OFFLINE_SOURCE,
 } from '../src/solar/solarRecord.js';
 import { requestSolarRecord } from '../src/solar/solarRequest.js';
-import { pathSelection, seedSettingDefaults } from '../src/solar/settingValues.js';
+import { pathSelection, settingNumber, settingText } from '../src/solar/settingValues.js';
 import { solarElevation } from '../src/geo/index.js';
 
 const deg = (rad) => (rad * 180) / Math.PI;
@@ -127,9 +127,13 @@ test('figures: F10.7 and Ap whole, Kp to one decimal, source with its time stamp
   assert.deepEqual(solarFigures(null), { f107: '—', kp: '—', ap: '—', ssn: '—', sourceLine: '' });
 });
 
-test('setting defaults fill only what is missing; an unknown path selection is the short path', () => {
-  const settings = seedSettingDefaults({ manual_f107: 0, solar_source: 'Manual' });
-  assert.deepEqual(settings, { manual_f107: 0, solar_source: 'Manual', path_mode: 'Short path', manual_kp: 2, manual_ap: 7 });
+test('missing settings read as the settings table defaults; an unknown path selection is the short path', () => {
+  const settings = { manual_f107: 0, solar_source: 'Manual' };
+  assert.deepEqual(
+    [settingNumber(settings, 'manual_f107'), settingText(settings, 'solar_source'), settingText(settings, 'path_mode'),
+      settingNumber(settings, 'manual_kp'), settingNumber(settings, 'manual_ap')],
+    [0, 'Manual', 'Short path', 2, 7],
+  );
   assert.equal(pathSelection({ path_mode: 'Compare both' }), 'Compare both');
   assert.equal(pathSelection({ path_mode: 'Sideways' }), 'Short path');
   assert.equal(pathSelection(undefined), 'Short path');

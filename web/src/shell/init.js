@@ -10,7 +10,6 @@ import { onChange } from '../settings/changeEvents.js';
 import { initSettings, prepareSettings } from '../settings/index.js';
 import { initSolarPanel } from '../solar/initSolar.js';
 import { loadSolar } from '../solar/loadSolar.js';
-import { seedSettingDefaults } from '../solar/settingValues.js';
 import { state } from '../state/state.js';
 import { loadState, saveState } from '../state/workspace.js';
 import { initActions, registerAction } from './actions.js';
@@ -96,7 +95,6 @@ export async function init() {
     showOperatingMode();
     prepareSettings();
     prepareAntennas();
-    seedSettingDefaults(state.settings);
     // The saved copy's form texts land after this step; wait so the steps below see them.
     await loadState();
     fillStaticChoices();
