@@ -10,7 +10,7 @@
 
 namespace lumivar {
 
-void handleExit(appRuntime& rt, const httplib::Request& req, httplib::Response& res) {
+void handleExit(appRuntime& rt, const HttpRequest& req, HttpResponse& res) {
   if (req.method != "POST") {
     writeError(res, 405, "POST required");
     return;
@@ -19,7 +19,7 @@ void handleExit(appRuntime& rt, const httplib::Request& req, httplib::Response& 
   rt.signalShutdownAfter(timings().exitSignalDelay);
 }
 
-void handleModeSwitch(appRuntime& rt, const httplib::Request& req, httplib::Response& res) {
+void handleModeSwitch(appRuntime& rt, const HttpRequest& req, HttpResponse& res) {
   if (req.method != "POST") {
     writeError(res, 405, "POST required");
     return;

@@ -25,27 +25,25 @@ bool isLoopbackHost(const std::string& text) {
   return v6.is_loopback();
 }
 
-bool isLoopbackRemote(const httplib::Request& req) {
-  return !req.remote_addr.empty() && isLoopbackHost(req.remote_addr);
-}
+bool isLoopbackRemote(const HttpRequest& req) { return !req.remoteAddr.empty() && isLoopbackHost(req.remoteAddr); }
 
-bool hostNamesLoopbackListener(const httplib::Request& req) {
-  if (req.local_port <= 0) return false;
-  std::string host = toLower(req.get_header_value("Host"));
-  std::string port = fmt::format(":{}", req.local_port);
+bool hostNamesLoopbackListener(const HttpRequest& req) {
+  if (req.localPort <= 0) return false;
+  std::string host = toLower(req.header("Host"));
+  std::string port = fmt::format(":{}", req.localPort);
   return host == "127.0.0.1" + port || host == "localhost" + port || host == "[::1]" + port;
 }
 
-bool originIsOwn(const httplib::Request& req) {
-  if (!req.has_header("Origin")) return true;
-  std::string host = req.get_header_value("Host");
-  return !host.empty() && equalFold(req.get_header_value("Origin"), "http://" + host);
+bool originIsOwn(const HttpRequest& req) {
+  if (!req.hasHeader("Origin")) return true;
+  std::string host = req.header("Host");
+  return !host.empty() && equalFold(req.header("Origin"), "http://" + host);
 }
 
-std::string requestCookie(const httplib::Request& req, const std::string& name) {
-  auto count = req.get_header_value_count("Cookie");
-  for (size_t i = 0; i < count; ++i) {
-    std::string header = req.get_header_value("Cookie", i);
+std::string requestCookie(const HttpRequest& req, const std::string& name) {
+  auto range = req.headers.equal_range("Cookie");
+  for (auto h = range.first; h != range.second; ++h) {
+    const std::string& header = h->second;
     size_t pos = 0;
     while (pos <= header.size()) {
       size_t end = header.find(';', pos);
@@ -67,7 +65,7 @@ bool secretEquals(const std::string& a, const std::string& b) {
   return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
-bool authMiddleware(appRuntime& rt, const httplib::Request& req, httplib::Response& res) {
+bool authMiddleware(appRuntime& rt, const HttpRequest& req, HttpResponse& res) {
   if (!originIsOwn(req)) {
     writeError(res, 403, "Requests from other web pages are not accepted.");
     return false;
@@ -92,7 +90,7 @@ bool authMiddleware(appRuntime& rt, const httplib::Request& req, httplib::Respon
   std::string cookie = requestCookie(req, kStationTokenCookie);
   if (!cookie.empty() && secretEquals(cookie, token)) return true;
   if (req.path == "/login") return true;
-  res.set_redirect("/login", 302);
+  res.redirect("/login", 302);
   return false;
 }
 

@@ -3,7 +3,7 @@
 // access and the station token.
 #pragma once
 
-#include <httplib.h>
+#include "server/http_message.hpp"
 
 #include <string>
 
@@ -15,17 +15,17 @@ class appRuntime;
 bool isLoopbackHost(const std::string& text);
 
 /** The request's peer address is a loopback address. */
-bool isLoopbackRemote(const httplib::Request& req);
+bool isLoopbackRemote(const HttpRequest& req);
 
 /** The Host header names this listener: 127.0.0.1, localhost or [::1] with the listener's port. Web
  *  pages elsewhere reach 127.0.0.1 through names of their own (DNS rebinding); those do not pass. */
-bool hostNamesLoopbackListener(const httplib::Request& req);
+bool hostNamesLoopbackListener(const HttpRequest& req);
 
 /** No Origin header, or the origin the page itself was served from ("http://" + Host). */
-bool originIsOwn(const httplib::Request& req);
+bool originIsOwn(const HttpRequest& req);
 
 /** The value of a request cookie, or empty. */
-std::string requestCookie(const httplib::Request& req, const std::string& name);
+std::string requestCookie(const HttpRequest& req, const std::string& name);
 
 /** Constant-time equality of two texts. */
 bool secretEquals(const std::string& a, const std::string& b);
@@ -33,6 +33,6 @@ bool secretEquals(const std::string& a, const std::string& b);
 inline constexpr const char* kStationTokenCookie = "orvex_station_token";
 
 /** Runs the admission rules; true when the handler may run, otherwise `res` holds the refusal. */
-bool authMiddleware(appRuntime& rt, const httplib::Request& req, httplib::Response& res);
+bool authMiddleware(appRuntime& rt, const HttpRequest& req, HttpResponse& res);
 
 }  // namespace lumivar

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "common/text.hpp"
 #include "platform/sockets.hpp"
 #include "server/admission.hpp"
 #include "server/app_runtime.hpp"
@@ -11,6 +12,44 @@
 #include "server/static_files.hpp"
 
 namespace lumivar {
+
+namespace {
+
+HttpRequest fromLibrary(const httplib::Request& in) {
+  HttpRequest out;
+  out.method = in.method;
+  out.target = in.target;
+  out.path = in.path;
+  for (const auto& [k, v] : in.params) out.query.emplace(k, v);
+  for (const auto& [k, v] : in.headers) out.headers.emplace(k, v);
+  out.body = in.body;
+  out.remoteAddr = in.remote_addr;
+  out.localAddr = in.local_addr;
+  out.localPort = in.local_port;
+  out.clientGone = std::make_shared<std::atomic<bool>>(false);
+  return out;
+}
+
+void toLibrary(const HttpResponse& in, httplib::Response& out) {
+  out.status = in.status;
+  std::string type = in.header("Content-Type");
+  for (const auto& [k, v] : in.headers) {
+    if (!equalFold(k, "Content-Type")) out.set_header(k, v);
+  }
+  if (in.hasStoredBody) {
+    std::string_view content = in.storedBody;
+    out.set_content_provider(content.size(), type, [content](size_t offset, size_t length, httplib::DataSink& sink) {
+      if (offset >= content.size()) return true;
+      size_t n = std::min(length, content.size() - offset);
+      sink.write(content.data() + offset, n);
+      return true;
+    });
+  } else if (!in.body.empty() || !type.empty()) {
+    out.set_content(in.body, type);
+  }
+}
+
+}  // namespace
 
 HttpFront::HttpFront(appRuntime& rt, const RouteTable& routes) : rt_(rt), routes_(routes) { configure(); }
 
@@ -65,20 +104,24 @@ bool HttpFront::handleBeforeRouting(const httplib::Request& req, httplib::Respon
   // The server library enforces its body limit only on bodies with a declared length; a chunked body
   // could grow without bound. Nothing the page sends is chunked, so such bodies are refused.
   if (req.has_header("Transfer-Encoding")) {
-    res.set_header("Connection", "close");
-    writeError(res, 411, "request body needs a Content-Length");
+    HttpResponse reply;
+    writeError(reply, 411, "request body needs a Content-Length");
+    reply.setHeader("Connection", "close");
+    toLibrary(reply, res);
     return true;
   }
   if (routes_.find(req.path)) return false;  // httplib reads the body, then runRoute answers
   // A request for a static file is answered before its body (if any) is read; closing the connection
   // afterwards keeps an unread body from being taken for the next request.
   if (req.has_header("Content-Length") || req.has_header("Transfer-Encoding")) res.set_header("Connection", "close");
-  if (!authMiddleware(rt_, req, res)) return true;
-  serveStatic(req, res);
+  HttpRequest ours = fromLibrary(req);
+  HttpResponse reply;
+  if (authMiddleware(rt_, ours, reply)) serveStatic(ours, reply);
+  toLibrary(reply, res);
   return true;
 }
 
-void HttpFront::serveStatic(const httplib::Request& req, httplib::Response& res) {
+void HttpFront::serveStatic(const HttpRequest& req, HttpResponse& res) {
   std::string_view name = req.path;
   if (name == "/") name = "/index.html";
   const StaticFile* file = name.size() > 1 ? findStaticFile(name.substr(1)) : nullptr;
@@ -87,21 +130,16 @@ void HttpFront::serveStatic(const httplib::Request& req, httplib::Response& res)
     return;
   }
   res.status = 200;
-  res.set_header("Cache-Control", "no-store");
-  res.set_header("X-Content-Type-Options", "nosniff");
-  std::string_view content = file->content;
-  res.set_content_provider(content.size(), std::string(file->contentType),
-                           [content](size_t offset, size_t length, httplib::DataSink& sink) {
-                             if (offset >= content.size()) return true;
-                             size_t n = std::min(length, content.size() - offset);
-                             sink.write(content.data() + offset, n);
-                             return true;
-                           });
+  res.setHeader("Cache-Control", "no-store");
+  res.setHeader("X-Content-Type-Options", "nosniff");
+  res.setStoredContent(file->content, std::string(file->contentType));
 }
 
 void HttpFront::runRoute(const Route& route, const httplib::Request& req, httplib::Response& res) {
-  if (route.admission == Admission::Station && !authMiddleware(rt_, req, res)) return;
-  route.handler(req, res);
+  HttpRequest ours = fromLibrary(req);
+  HttpResponse reply;
+  if (route.admission == Admission::Open || authMiddleware(rt_, ours, reply)) route.handler(ours, reply);
+  toLibrary(reply, res);
 }
 
 Result<int> HttpFront::bindLoopback(int port) {

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "common/result.hpp"
+#include "server/http_message.hpp"
 #include "server/route_table.hpp"
 
 namespace lumivar {
@@ -41,7 +42,7 @@ class HttpFront {
  private:
   void configure();
   bool handleBeforeRouting(const httplib::Request& req, httplib::Response& res);
-  void serveStatic(const httplib::Request& req, httplib::Response& res);
+  void serveStatic(const HttpRequest& req, HttpResponse& res);
   void runRoute(const Route& route, const httplib::Request& req, httplib::Response& res);
 
   appRuntime& rt_;

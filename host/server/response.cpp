@@ -35,28 +35,28 @@ nlohmann::ordered_json sortedObject(JSONMembers members) {
   return out;
 }
 
-void writeJSON(httplib::Response& res, const nlohmann::ordered_json& value) {
+void writeJSON(HttpResponse& res, const nlohmann::ordered_json& value) {
   res.status = 200;
-  res.set_header("X-Content-Type-Options", "nosniff");
-  res.set_content(encodeJSONReply(value), "application/json; charset=utf-8");
+  res.setHeader("X-Content-Type-Options", "nosniff");
+  res.setContent(encodeJSONReply(value), "application/json; charset=utf-8");
 }
 
-void writeError(httplib::Response& res, int status, const std::string& message) {
+void writeError(HttpResponse& res, int status, const std::string& message) {
   res.status = status;
-  res.set_header("X-Content-Type-Options", "nosniff");
-  res.set_content(message + "\n", "text/plain; charset=utf-8");
+  res.setHeader("X-Content-Type-Options", "nosniff");
+  res.setContent(message + "\n", "text/plain; charset=utf-8");
 }
 
-bool isJSONContentType(const httplib::Request& req) {
-  std::string type = req.get_header_value("Content-Type");
+bool isJSONContentType(const HttpRequest& req) {
+  std::string type = req.header("Content-Type");
   auto semi = type.find(';');
   if (semi != std::string::npos) type.resize(semi);
   return equalFold(trimSpace(type), "application/json");
 }
 
-Result<nlohmann::json> decodeJSONBody(const httplib::Request& req, size_t limit) {
+Result<nlohmann::json> decodeJSONBody(const HttpRequest& req, size_t limit) {
   if (!isJSONContentType(req)) return Error{"request body must be sent as application/json"};
-  if (req.body.size() > limit) return Error{"request body too large"};
+  if (req.bodyTooLarge || req.body.size() > limit) return Error{"request body too large"};
   auto value = nlohmann::json::parse(req.body, nullptr, false);
   if (value.is_discarded()) return Error{"request body is not valid JSON"};
   return value;

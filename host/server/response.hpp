@@ -1,7 +1,7 @@
 // How every handler answers: JSON on success, a plain-text message on failure.
 #pragma once
 
-#include <httplib.h>
+#include "server/http_message.hpp"
 
 #include <map>
 #include <nlohmann/json.hpp>
@@ -20,16 +20,16 @@ using JSONMembers = std::map<std::string, nlohmann::ordered_json>;
 nlohmann::ordered_json sortedObject(JSONMembers members);
 
 /** Status 200, "application/json; charset=utf-8", nosniff, the encoded value. */
-void writeJSON(httplib::Response& res, const nlohmann::ordered_json& value);
+void writeJSON(HttpResponse& res, const nlohmann::ordered_json& value);
 
 /** The status, "text/plain; charset=utf-8", nosniff, and the message with one line break. */
-void writeError(httplib::Response& res, int status, const std::string& message);
+void writeError(HttpResponse& res, int status, const std::string& message);
 
 /** True when the request's Content-Type is application/json (parameters such as charset allowed). */
-bool isJSONContentType(const httplib::Request& req);
+bool isJSONContentType(const HttpRequest& req);
 
 /** The request body as JSON: only when sent as application/json, at most `limit` bytes, and a single
  *  well-formed value. The error says which rule failed; handlers usually answer 400 with their own text. */
-Result<nlohmann::json> decodeJSONBody(const httplib::Request& req, size_t limit);
+Result<nlohmann::json> decodeJSONBody(const HttpRequest& req, size_t limit);
 
 }  // namespace lumivar

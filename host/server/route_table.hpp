@@ -2,8 +2,9 @@
 // table is looked up among the stored static files.
 #pragma once
 
-#include <httplib.h>
+#include "server/http_message.hpp"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -11,7 +12,10 @@
 
 namespace lumivar {
 
-using RouteHandler = std::function<void(const httplib::Request&, httplib::Response&)>;
+/** Routes read at most this much of a request body unless they say otherwise. */
+inline constexpr size_t kDefaultBodyLimit = 64u << 10;
+
+using RouteHandler = std::function<void(const HttpRequest&, HttpResponse&)>;
 
 enum class Admission {
   Open,     // answered for everyone (/api/ready, /login)
@@ -23,6 +27,12 @@ struct Route {
   Admission admission = Admission::Station;
   bool changesState = false;  // the route changes configuration, connections or the process
   RouteHandler handler;
+  /** The handler waits on something outside the process (a probe, a lookup, a download, a device):
+   *  the server runs it on its worker pool so that no connection waits behind it. */
+  bool waits = false;
+  /** The largest request body the handler reads; a request that declares more is refused before its
+   *  body is read. */
+  size_t bodyLimit = kDefaultBodyLimit;
 };
 
 class RouteTable {

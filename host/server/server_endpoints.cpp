@@ -11,9 +11,9 @@
 
 namespace lumivar {
 
-void handleReady(appRuntime& rt, const httplib::Request& req, httplib::Response& res) {
+void handleReady(appRuntime& rt, const HttpRequest& req, HttpResponse& res) {
   if (req.method != "GET" && req.method != "HEAD") {
-    res.set_header("Allow", "GET, HEAD");
+    res.setHeader("Allow", "GET, HEAD");
     writeError(res, 405, "method not allowed");
     return;
   }
@@ -27,15 +27,15 @@ void handleReady(appRuntime& rt, const httplib::Request& req, httplib::Response&
     launchURL = rt.launchURL;
   }
   res.status = 204;
-  res.set_header("Cache-Control", "no-store");
-  res.set_header("X-ORVEX-App", kProductName);
-  res.set_header("X-ORVEX-Version", kBaseVersion);
-  res.set_header("X-ORVEX-Mode", mode);
-  res.set_header("X-ORVEX-Bind", bind);
-  if (!launchURL.empty()) res.set_header("X-ORVEX-Launch-URL", launchURL);
+  res.setHeader("Cache-Control", "no-store");
+  res.setHeader("X-ORVEX-App", kProductName);
+  res.setHeader("X-ORVEX-Version", kBaseVersion);
+  res.setHeader("X-ORVEX-Mode", mode);
+  res.setHeader("X-ORVEX-Bind", bind);
+  if (!launchURL.empty()) res.setHeader("X-ORVEX-Launch-URL", launchURL);
 }
 
-void handleVersion(appRuntime& rt, const httplib::Request&, httplib::Response& res) {
+void handleVersion(appRuntime& rt, const HttpRequest&, HttpResponse& res) {
   JSONMembers out;
   {
     std::shared_lock lock(rt.mu);
@@ -115,8 +115,6 @@ nlohmann::ordered_json statusSnapshot(appRuntime& rt) {
   return sortedObject(std::move(out));
 }
 
-void handleStatus(appRuntime& rt, const httplib::Request&, httplib::Response& res) {
-  writeJSON(res, statusSnapshot(rt));
-}
+void handleStatus(appRuntime& rt, const HttpRequest&, HttpResponse& res) { writeJSON(res, statusSnapshot(rt)); }
 
 }  // namespace lumivar

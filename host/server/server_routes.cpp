@@ -10,17 +10,18 @@ namespace lumivar {
 
 RouteTable buildRouteTable(appRuntime& rt) {
   RouteTable t;
-  auto bindRT = [&rt](void (*fn)(appRuntime&, const httplib::Request&, httplib::Response&)) {
-    return [&rt, fn](const httplib::Request& req, httplib::Response& res) { fn(rt, req, res); };
+  auto bindRT = [&rt](void (*fn)(appRuntime&, const HttpRequest&, HttpResponse&)) {
+    return [&rt, fn](const HttpRequest& req, HttpResponse& res) { fn(rt, req, res); };
   };
+  constexpr size_t kSmallBody = 4096;
   t.add({"/api/ready", Admission::Open, false, bindRT(handleReady)});
   t.add({"/api/version", Admission::Station, false, bindRT(handleVersion)});
   t.add({"/api/status", Admission::Station, false, bindRT(handleStatus)});
-  t.add({"/api/window/open", Admission::Station, false, bindRT(handleWindowOpen)});
-  t.add({"/api/window/ping", Admission::Station, false, bindRT(handleWindowPing)});
-  t.add({"/api/window/close", Admission::Station, true, bindRT(handleWindowClose)});
+  t.add({"/api/window/open", Admission::Station, false, bindRT(handleWindowOpen), false, kSmallBody});
+  t.add({"/api/window/ping", Admission::Station, false, bindRT(handleWindowPing), false, kSmallBody});
+  t.add({"/api/window/close", Admission::Station, true, bindRT(handleWindowClose), false, kSmallBody});
   t.add({"/api/exit", Admission::Station, true, bindRT(handleExit)});
-  t.add({"/api/mode/switch", Admission::Station, true, bindRT(handleModeSwitch)});
+  t.add({"/api/mode/switch", Admission::Station, true, bindRT(handleModeSwitch), false, kSmallBody});
   return t;
 }
 

@@ -17,13 +17,13 @@ TEST(WriteJSON, EscapesMarkupAndEndsWithALineBreak) {
 }
 
 TEST(DecodeJSONBody, OnlyJSONSentAsJSON) {
-  httplib::Request req;
+  HttpRequest req;
   req.body = R"({"mode":"lan"})";
   EXPECT_FALSE(decodeJSONBody(req, 4096));
-  req.set_header("Content-Type", "text/plain");
+  req.setHeader("Content-Type", "text/plain");
   EXPECT_FALSE(decodeJSONBody(req, 4096));
   req.headers.clear();
-  req.set_header("Content-Type", "Application/JSON; charset=utf-8");
+  req.setHeader("Content-Type", "Application/JSON; charset=utf-8");
   EXPECT_TRUE(decodeJSONBody(req, 4096));
   EXPECT_FALSE(decodeJSONBody(req, 5));
   req.body = "{";
@@ -41,12 +41,12 @@ TEST(Admission, LoopbackHosts) {
 TEST(Admission, HostAndOriginRules) {
   appRuntime rt("integration", defaultConfig(), "");
   auto request = [](const char* host, const char* origin) {
-    httplib::Request req;
-    req.remote_addr = "127.0.0.1";
-    req.local_port = 17835;
+    HttpRequest req;
+    req.remoteAddr = "127.0.0.1";
+    req.localPort = 17835;
     req.path = "/api/status";
-    if (host) req.set_header("Host", host);
-    if (origin) req.set_header("Origin", origin);
+    if (host) req.setHeader("Host", host);
+    if (origin) req.setHeader("Origin", origin);
     return req;
   };
   struct Case {
@@ -66,7 +66,7 @@ TEST(Admission, HostAndOriginRules) {
       {nullptr, nullptr, 403},
   };
   for (const auto& c : cases) {
-    httplib::Response res;
+    HttpResponse res;
     bool pass = authMiddleware(rt, request(c.host, c.origin), res);
     EXPECT_EQ(pass, c.status == 0) << (c.host ? c.host : "(none)") << " " << (c.origin ? c.origin : "");
     if (c.status) {
@@ -80,19 +80,19 @@ TEST(Admission, ShackNetworkNeedsTheTokenCookie) {
   cfg.AllowShackNetwork = true;
   cfg.LANAuthToken = " tok-123 ";
   appRuntime rt("lan", cfg, "");
-  httplib::Request req;
-  req.remote_addr = "192.168.1.50";
-  req.local_port = 17835;
+  HttpRequest req;
+  req.remoteAddr = "192.168.1.50";
+  req.localPort = 17835;
   req.path = "/api/status";
-  req.set_header("Host", "192.168.1.20:17835");
-  httplib::Response res;
+  req.setHeader("Host", "192.168.1.20:17835");
+  HttpResponse res;
   EXPECT_FALSE(authMiddleware(rt, req, res));
   EXPECT_EQ(res.status, 302);
-  req.set_header("Cookie", "a=b; orvex_station_token=tok-12");
+  req.setHeader("Cookie", "a=b; orvex_station_token=tok-12");
   res = {};
   EXPECT_FALSE(authMiddleware(rt, req, res));
   req.headers.erase("Cookie");
-  req.set_header("Cookie", "a=b; orvex_station_token=tok-123");
+  req.setHeader("Cookie", "a=b; orvex_station_token=tok-123");
   res = {};
   EXPECT_TRUE(authMiddleware(rt, req, res));
 

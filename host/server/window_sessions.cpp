@@ -30,7 +30,7 @@ struct WindowRequest {
 // page may send `instance`, the time its page load started (epoch milliseconds as text): a reload keeps
 // the tab's id, and the old page's last heartbeat or goodbye can reach the host after the new page's
 // hello, which must not end the new page's session.
-std::optional<WindowRequest> readLocalWindowID(const httplib::Request& req, httplib::Response& res) {
+std::optional<WindowRequest> readLocalWindowID(const HttpRequest& req, HttpResponse& res) {
   if (!isLoopbackRemote(req)) {
     writeError(res, 403, "local control window required");
     return std::nullopt;
@@ -68,7 +68,7 @@ bool earlierLoad(const std::string& a, const std::string& b) {
   return true;
 }
 
-void recordSession(appRuntime& rt, const httplib::Request& req, httplib::Response& res, bool opening) {
+void recordSession(appRuntime& rt, const HttpRequest& req, HttpResponse& res, bool opening) {
   auto request = readLocalWindowID(req, res);
   if (!request) return;
   size_t live = 0;
@@ -93,15 +93,11 @@ std::string modeOf(appRuntime& rt) {
 
 }  // namespace
 
-void handleWindowOpen(appRuntime& rt, const httplib::Request& req, httplib::Response& res) {
-  recordSession(rt, req, res, true);
-}
+void handleWindowOpen(appRuntime& rt, const HttpRequest& req, HttpResponse& res) { recordSession(rt, req, res, true); }
 
-void handleWindowPing(appRuntime& rt, const httplib::Request& req, httplib::Response& res) {
-  recordSession(rt, req, res, false);
-}
+void handleWindowPing(appRuntime& rt, const HttpRequest& req, HttpResponse& res) { recordSession(rt, req, res, false); }
 
-void handleWindowClose(appRuntime& rt, const httplib::Request& req, httplib::Response& res) {
+void handleWindowClose(appRuntime& rt, const HttpRequest& req, HttpResponse& res) {
   auto request = readLocalWindowID(req, res);
   if (!request) return;
   bool arm = false;

@@ -3,7 +3,7 @@
 // one (managed shutdown, used when the window is an ordinary browser window).
 #pragma once
 
-#include <httplib.h>
+#include "server/http_message.hpp"
 
 #include <cstdint>
 
@@ -12,11 +12,11 @@ namespace lumivar {
 class appRuntime;
 
 /** POST {"id"}: records the session; replies ok and the number of live sessions. */
-void handleWindowOpen(appRuntime& rt, const httplib::Request& req, httplib::Response& res);
+void handleWindowOpen(appRuntime& rt, const HttpRequest& req, HttpResponse& res);
 /** POST {"id"}: the heartbeat; like open, without changing the generation. */
-void handleWindowPing(appRuntime& rt, const httplib::Request& req, httplib::Response& res);
+void handleWindowPing(appRuntime& rt, const HttpRequest& req, HttpResponse& res);
 /** POST {"id"}: removes the session; arms the managed shutdown when it was the last. 204. */
-void handleWindowClose(appRuntime& rt, const httplib::Request& req, httplib::Response& res);
+void handleWindowClose(appRuntime& rt, const HttpRequest& req, HttpResponse& res);
 
 /** Stops the server after the close grace when, by then, no session is left and nothing changed. */
 void scheduleWindowManagedShutdown(appRuntime& rt, uint64_t generation);
