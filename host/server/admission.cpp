@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 #include <openssl/crypto.h>
 
-#include <asio/ip/address.hpp>
+#include <boost/asio/ip/address.hpp>
 #include <mutex>
 #include <shared_mutex>
 
@@ -16,12 +16,12 @@ namespace lumivar {
 bool isLoopbackHost(const std::string& text) {
   std::string host = trimSpace(text);
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-  std::error_code ec;
-  auto addr = asio::ip::make_address(host, ec);
+  boost::system::error_code ec;
+  auto addr = boost::asio::ip::make_address(host, ec);
   if (ec) return false;
   if (addr.is_v4()) return addr.to_v4().is_loopback();
   auto v6 = addr.to_v6();
-  if (v6.is_v4_mapped()) return asio::ip::make_address_v4(asio::ip::v4_mapped, v6).is_loopback();
+  if (v6.is_v4_mapped()) return boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, v6).is_loopback();
   return v6.is_loopback();
 }
 
