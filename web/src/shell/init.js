@@ -5,6 +5,7 @@ import { APP_NAME, APP_TAGLINE, APP_VERSION } from '../core/constants.js';
 import { $, setText } from '../core/dom.js';
 import { initWorldMaps, requestMapRedraw } from '../map/worldMap.js';
 import { initPlaces } from '../places/initPlaces.js';
+import { initV120Dashboard } from '../overview/index.js';
 import { initResults } from '../results/index.js';
 import { onChange } from '../settings/changeEvents.js';
 import { initSettings, prepareSettings } from '../settings/index.js';
@@ -12,6 +13,7 @@ import { initSolarPanel } from '../solar/initSolar.js';
 import { loadSolar } from '../solar/loadSolar.js';
 import { state } from '../state/state.js';
 import { loadState, saveState } from '../state/workspace.js';
+import { initThemes } from '../themes/index.js';
 import { initActions, registerAction } from './actions.js';
 import { setUTCNow } from './analysisTime.js';
 import { initButtons } from './buttons.js';
@@ -112,8 +114,10 @@ export async function init() {
     initWindowLifecycle();
     initSolarPanel();
     initWorldMaps();
+    initThemes();
     initResults();
     initAnalysis();
+    initV120Dashboard();
     followSettingChanges();
     setStatus('Ready.');
   } catch (err) {
