@@ -1,0 +1,70 @@
+#include "integrations/n1mm_decoder.hpp"
+
+#include <array>
+#include <pugixml.hpp>
+#include <vector>
+
+#include "common/text.hpp"
+#include "integrations/utf8_text.hpp"
+
+namespace lumivar {
+
+namespace {
+
+// Elements whose text is kept, compared in lower case.
+constexpr std::array<std::string_view, 15> kRecorded{
+    "freq",     "mode",      "grid",      "call",       "band",       "mycall",      "rxfreq", "txfreq",
+    "callsign", "operator", "frequency", "timestamp", "dxccprefix", "gridsquare", "contestname",
+};
+
+bool recorded(const std::string& lowerName) {
+  for (auto n : kRecorded) {
+    if (n == lowerName) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+n1mmRecord decodeN1MM(std::string_view payload) {
+  n1mmRecord rec;
+  std::string text = validUTF8(trimSpace(payload));
+  pugi::xml_document doc;
+  // On a syntax error pugixml keeps the part of the tree it built before the fault, which is exactly
+  // "what was read so far". parse_default does not expand entities other than XML's own and never
+  // reads a DOCTYPE's declarations.
+  (void)doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+
+  // Walk the tree in document order without recursion (a datagram may nest thousands deep). The
+  // innermost element of a text node is its parent.
+  std::vector<pugi::xml_node> stack;
+  for (auto child = doc.last_child(); child; child = child.previous_sibling()) stack.push_back(child);
+  while (!stack.empty()) {
+    pugi::xml_node n = stack.back();
+    stack.pop_back();
+    if (n.type() == pugi::node_element) {
+      if (rec.root.empty()) rec.root = n.name();
+      for (auto child = n.last_child(); child; child = child.previous_sibling()) stack.push_back(child);
+    } else if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
+      pugi::xml_node parent = n.parent();
+      if (parent.type() != pugi::node_element) continue;
+      std::string value = trimSpace(n.value());
+      if (value.empty()) continue;
+      std::string name = toLower(parent.name());
+      if (recorded(name)) rec.fields[name] = std::move(value);
+    }
+  }
+  return rec;
+}
+
+decodedPayload n1mmToPayload(const n1mmRecord& r) {
+  decodedPayload p;
+  p.type = r.root.empty() ? "xml" : r.root;
+  if (!r.root.empty()) p.data["root"] = r.root;
+  for (const auto& [k, v] : r.fields) p.data[k] = v;
+  return p;
+}
+
+decodedPayload parseN1MM(std::string_view payload) { return n1mmToPayload(decodeN1MM(payload)); }
+
+}  // namespace lumivar
