@@ -50,7 +50,7 @@ TEST(EventLog, LoggerContactsMergeWithoutErasing) {
   // Not a logger source: no contact.
   rt.addEvent("", "dxcluster", "spot", {{"dx_call", "VK2DEF"}});
   auto s = statusSnapshot(rt);
-  EXPECT_EQ(s["logger_contacts"]["wsjtx"], (json{{"callsign", "JA1XYZ"}, {"grid", "PM95"}, {"mode", "FT8"},
+  EXPECT_EQ(json::parse(s["logger_contacts"]["wsjtx"].dump()), (json{{"callsign", "JA1XYZ"}, {"grid", "PM95"}, {"mode", "FT8"},
                                                   {"band", "20"}, {"updated_at", "2024-05-01T18:05:00Z"}}));
   EXPECT_EQ(s["logger_contacts"]["N1MM"]["callsign"], "W1AW");
   EXPECT_FALSE(s["logger_contacts"].contains("dxcluster"));

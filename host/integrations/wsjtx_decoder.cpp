@@ -8,7 +8,6 @@ namespace lumivar {
 
 namespace {
 
-constexpr size_t kHeaderBytes = 12;  // magic, schema, message type (the id follows)
 constexpr size_t kString = 4;        // the length word of an empty text
 
 // A Qt date-time as WSJT-X writes it: Julian day, milliseconds since midnight, time spec, then an
