@@ -25,7 +25,8 @@ const std::string kContactInfo =
     "<misctext></misctext><zone>14</zone><prec></prec><ck>0</ck><ismultiplier1>1</ismultiplier1>"
     "<ismultiplier2>0</ismultiplier2><ismultiplier3>0</ismultiplier3><points>3</points><radionr>1</radionr>"
     "<RoverLocation></RoverLocation><RadioInterfaced>1</RadioInterfaced><NetworkedCompNr>0</NetworkedCompNr>"
-    "<IsOriginal>True</IsOriginal><NetBiosName>SHACK</NetBiosName><IsRunQSO>0</IsRunQSO><StationName>SHACK</StationName>"
+    "<IsOriginal>True</IsOriginal><NetBiosName>SHACK</NetBiosName><IsRunQSO>0</IsRunQSO><StationName>SHACK</"
+    "StationName>"
     "<ID>4e0d8a4fb1c24f1c8d2f0e8a8c1a9b7d</ID><IsClaimedQso>1</IsClaimedQso></contactinfo>";
 const std::string kJSON =
     R"({"callsign":"JA1XYZ","grid":"PM95","band":"20m","mode":"FT8","frequency":14074000,"rst_sent":"-10","rst_received":"-12","name":"Taro"})";

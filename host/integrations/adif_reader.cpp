@@ -120,7 +120,7 @@ nlohmann::json parseADIFLastRecord(std::string_view input) {
   nlohmann::json out = nlohmann::json::object();
   if (!haveLast) return out;
   static const std::map<std::string, std::string> kRenames{
-      {"call", "callsign"}, {"gridsquare", "grid"},  {"freq", "frequency"},
+      {"call", "callsign"},   {"gridsquare", "grid"},  {"freq", "frequency"},
       {"rst_rcvd", "rst_in"}, {"rst_sent", "rst_out"}, {"comment", "notes"},
   };
   for (const auto& [k, v] : last) {

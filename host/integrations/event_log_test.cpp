@@ -19,17 +19,19 @@ TEST(LoggerContact, AliasesUnitsAndBlanks) {
   };
   auto status = parseWSJTX(lumivar::testing::encodeStatus({}).bytes()).data;
   const Case cases[] = {
-      {"WSJT-X status", status,
-       {{"callsign", "JA1XYZ"}, {"grid", "PM95"}, {"mode", "FT8"}, {"frequency", 14.074}}},
+      {"WSJT-X status", status, {{"callsign", "JA1XYZ"}, {"grid", "PM95"}, {"mode", "FT8"}, {"frequency", 14.074}}},
       {"hertz in generic JSON", {{"frequency", 14074000.0}}, {{"frequency", 14.074}}},
       {"kilohertz in generic JSON", {{"frequency", 14074.0}}, {{"frequency", 14074.0}}},
       {"text frequency untouched", {{"freq", "14074000"}}, {{"frequency", "14074000"}}},
-      {"trimmed, upper case; blank call dropped", {{" Call ", "  k1abc "}, {"GRID", "fn42ab"}},
+      {"trimmed, upper case; blank call dropped",
+       {{" Call ", "  k1abc "}, {"GRID", "fn42ab"}},
        {{"callsign", "K1ABC"}, {"grid", "FN42AB"}}},
-      {"blank and null fall through to the next alias", {{"call", " "}, {"dx_call", nullptr}, {"dxcall", "w1aw"}, {"name", nullptr}},
+      {"blank and null fall through to the next alias",
+       {{"call", " "}, {"dx_call", nullptr}, {"dxcall", "w1aw"}, {"name", nullptr}},
        {{"callsign", "W1AW"}}},
       {"priority order", {{"txtentrycall", "N3FJP"}, {"call_sign", "SECOND"}}, {{"callsign", "SECOND"}}},
-      {"N3FJP fields", {{"txtentryname", "Hans"}, {"txtentrystate", "NSW"}, {"txtentrycomments", "hi"}},
+      {"N3FJP fields",
+       {{"txtentryname", "Hans"}, {"txtentrystate", "NSW"}, {"txtentrycomments", "hi"}},
        {{"name", "Hans"}, {"state", "NSW"}, {"notes", "hi"}}},
       {"nothing of a contact", {{"snr_db", -5}}, json::object()},
   };
@@ -50,8 +52,11 @@ TEST(EventLog, LoggerContactsMergeWithoutErasing) {
   // Not a logger source: no contact.
   rt.addEvent("", "dxcluster", "spot", {{"dx_call", "VK2DEF"}});
   auto s = statusSnapshot(rt);
-  EXPECT_EQ(json::parse(s["logger_contacts"]["wsjtx"].dump()), (json{{"callsign", "JA1XYZ"}, {"grid", "PM95"}, {"mode", "FT8"},
-                                                  {"band", "20"}, {"updated_at", "2024-05-01T18:05:00Z"}}));
+  EXPECT_EQ(json::parse(s["logger_contacts"]["wsjtx"].dump()), (json{{"callsign", "JA1XYZ"},
+                                                                     {"grid", "PM95"},
+                                                                     {"mode", "FT8"},
+                                                                     {"band", "20"},
+                                                                     {"updated_at", "2024-05-01T18:05:00Z"}}));
   EXPECT_EQ(s["logger_contacts"]["N1MM"]["callsign"], "W1AW");
   EXPECT_FALSE(s["logger_contacts"].contains("dxcluster"));
   EXPECT_EQ(s["last_contact"]["wsjtx"], "2024-05-01T18:06:00Z");

@@ -27,7 +27,8 @@ std::string readFile(const fs::path& p) {
 
 std::string fromHex(const std::string& hex) {
   std::string out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
   return out;
 }
 
@@ -49,7 +50,8 @@ void checkGolden(const std::string& expectedName, const json& actual) {
   json expected = json::parse(readFile(expectedPath));
   for (const auto& [name, event] : actual.items()) {
     ASSERT_TRUE(expected.contains(name)) << name << " has no expected event";
-    EXPECT_EQ(event, expected[name]) << name << "\n  expected " << expected[name].dump() << "\n  decoded  " << event.dump();
+    EXPECT_EQ(event, expected[name]) << name << "\n  expected " << expected[name].dump() << "\n  decoded  "
+                                     << event.dump();
   }
   EXPECT_EQ(expected.size(), actual.size());
 }
@@ -74,7 +76,8 @@ TEST(Golden, WSJTX261Capture) {
 TEST(Golden, WSJTX261SecondaryADIFOnTheHRDPort) {
   std::string file = readFile(testdata() / "wsjtx-2.6.1-adif-port2333.adi");
   std::string datagram = file.substr(file.find("<EOH>\n") + 6);
-  checkGolden("wsjtx-2.6.1-adif-port2333.expected.json", {{"0047_adif_port2333.adi", eventOf(decodeDatagram("hrd", datagram))}});
+  checkGolden("wsjtx-2.6.1-adif-port2333.expected.json",
+              {{"0047_adif_port2333.adi", eventOf(decodeDatagram("hrd", datagram))}});
 }
 
 }  // namespace

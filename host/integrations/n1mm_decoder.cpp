@@ -13,7 +13,7 @@ namespace {
 
 // Elements whose text is kept, compared in lower case.
 constexpr std::array<std::string_view, 15> kRecorded{
-    "freq",     "mode",      "grid",      "call",       "band",       "mycall",      "rxfreq", "txfreq",
+    "freq",     "mode",     "grid",      "call",      "band",       "mycall",     "rxfreq",      "txfreq",
     "callsign", "operator", "frequency", "timestamp", "dxccprefix", "gridsquare", "contestname",
 };
 

@@ -61,7 +61,8 @@ nlohmann::json parseGenericLoggerPayload(std::string_view payload) {
 }
 
 decodedPayload parseFlexibleLoggerPayload(std::string_view payload) {
-  if (payload.size() >= 4 && payload.substr(0, 4) == std::string_view("\xAD\xBC\xCB\xDA", 4)) return parseWSJTX(payload);
+  if (payload.size() >= 4 && payload.substr(0, 4) == std::string_view("\xAD\xBC\xCB\xDA", 4))
+    return parseWSJTX(payload);
   std::string text = trimSpace(validUTF8(payload));
   std::string upper = toUpperASCII(text);
   if (upper.find("<EOR>") != std::string::npos ||

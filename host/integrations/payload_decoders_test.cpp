@@ -25,17 +25,30 @@ TEST(N1MM, EveryRootTypeKeepsItsSpellingAndTheRecordedFields) {
        "<txfreq>1407400</txfreq><operator></operator><mode>USB</mode><call>dl1abc</call><gridsquare>JO62</gridsquare>"
        "<exchange1>14</exchange1></contactinfo>",
        "contactinfo",
-       {{"root", "contactinfo"}, {"contestname", "CQWWSSB"}, {"timestamp", "2024-05-01 18:04:09"}, {"mycall", "K1ABC"},
-        {"band", "14"}, {"rxfreq", "1407400"}, {"txfreq", "1407400"}, {"mode", "USB"}, {"call", "dl1abc"},
+       {{"root", "contactinfo"},
+        {"contestname", "CQWWSSB"},
+        {"timestamp", "2024-05-01 18:04:09"},
+        {"mycall", "K1ABC"},
+        {"band", "14"},
+        {"rxfreq", "1407400"},
+        {"txfreq", "1407400"},
+        {"mode", "USB"},
+        {"call", "dl1abc"},
         {"gridsquare", "JO62"}}},
-      {"<contactreplace><call>W1AW</call><Band>7</Band></contactreplace>", "contactreplace",
+      {"<contactreplace><call>W1AW</call><Band>7</Band></contactreplace>",
+       "contactreplace",
        {{"root", "contactreplace"}, {"call", "W1AW"}, {"band", "7"}}},
-      {"<contactdelete><call>W1AW</call></contactdelete>", "contactdelete", {{"root", "contactdelete"}, {"call", "W1AW"}}},
+      {"<contactdelete><call>W1AW</call></contactdelete>",
+       "contactdelete",
+       {{"root", "contactdelete"}, {"call", "W1AW"}}},
       {"<RadioInfo><Freq>1407400</Freq><TXFreq>1407400</TXFreq><Mode>CW</Mode><IsRunning>False</IsRunning></RadioInfo>",
-       "RadioInfo", {{"root", "RadioInfo"}, {"freq", "1407400"}, {"txfreq", "1407400"}, {"mode", "CW"}}},
-      {"<lookupinfo><call>JA1XYZ</call><grid>PM95</grid></lookupinfo>", "lookupinfo",
+       "RadioInfo",
+       {{"root", "RadioInfo"}, {"freq", "1407400"}, {"txfreq", "1407400"}, {"mode", "CW"}}},
+      {"<lookupinfo><call>JA1XYZ</call><grid>PM95</grid></lookupinfo>",
+       "lookupinfo",
        {{"root", "lookupinfo"}, {"call", "JA1XYZ"}, {"grid", "PM95"}}},
-      {"<spot><dxcall>VK2DEF</dxcall><frequency>14074.0</frequency></spot>", "spot",
+      {"<spot><dxcall>VK2DEF</dxcall><frequency>14074.0</frequency></spot>",
+       "spot",
        {{"root", "spot"}, {"frequency", "14074.0"}}},
       {"<AppInfo><dbname>x.s3db</dbname></AppInfo>", "AppInfo", {{"root", "AppInfo"}}},
       {"not xml at all", "xml", json::object()},
@@ -55,14 +68,19 @@ TEST(N1MM, DamagedXMLGivesWhatWasReadAndNothingExpands) {
   EXPECT_EQ(cut.data["call"], "K1ABC");
   EXPECT_EQ(cut.data["band"], "20");
   // A later element of the same name wins; text is made valid UTF-8.
-  auto twice = parseN1MM("<r><call>A1A</call><x><call>B\xFF" "2B</call></x></r>");
-  EXPECT_EQ(twice.data["call"], "B\xEF\xBF\xBD" "2B");
+  auto twice = parseN1MM(
+      "<r><call>A1A</call><x><call>B\xFF"
+      "2B</call></x></r>");
+  EXPECT_EQ(twice.data["call"],
+            "B\xEF\xBF\xBD"
+            "2B");
   // A DOCTYPE's entities are never declared, let alone expanded (no "billion laughs", no files).
   auto doctype = parseN1MM(
       "<!DOCTYPE r [<!ENTITY a \"AAAAAAAAAA\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">"
       "<!ENTITY f SYSTEM \"file:///etc/passwd\">]><r><call>&b;&f;K1</call></r>");
   EXPECT_EQ(doctype.type, "r");
-  EXPECT_FALSE(doctype.data.contains("call") && doctype.data["call"].get<std::string>().find("AAAA") != std::string::npos);
+  EXPECT_FALSE(doctype.data.contains("call") &&
+               doctype.data["call"].get<std::string>().find("AAAA") != std::string::npos);
   // 64 KB of "[" (inside a DOCTYPE or not) and a datagram nested thousands deep finish at once.
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(parseN1MM("<!DOCTYPE r " + std::string(65000, '[')).type, "xml");
@@ -111,7 +129,8 @@ TEST(FlexiblePayload, PicksTheDecoderByContent) {
       {"<call:5>K1ABC<gridsquare:4>FN42<eor>", "adif", "callsign", "K1ABC"},
       {"header <eoh> <CALL:4>W1AW <band:3>20m", "adif", "band", "20m"},
       {"<contactinfo><call>DL1ABC</call></contactinfo>", "contactinfo", "call", "DL1ABC"},
-      {"<status><program>Win-Test</program></status>", "message", "text", "<status><program>Win-Test</program></status>"},
+      {"<status><program>Win-Test</program></status>", "message", "text",
+       "<status><program>Win-Test</program></status>"},
       {R"({"dx_call":"VK2DEF"})", "message", "dx_call", "VK2DEF"},
       {"call=G4ABC", "message", "call", "G4ABC"},
       {"<call:>", "message", "<call", ">"},
@@ -144,7 +163,12 @@ TEST(ADIF, LastRecordAndFieldRules) {
       {"<name:7>Zo\xC3\xAB Ren <call:4>F1ZZ", {{"name", "Zo\xC3\xAB Ren"}, {"callsign", "F1ZZ"}}},
       {"<name:2>\xE6\x9D\xB1\xE4\xBA\xAC<eor>", {{"name", "\xE6\x9D\xB1\xE4\xBA\xAC"}}},
       // An invalid byte counts as one character (and reads as U+FFFD).
-      {"<name:3>A\xFF" "B<call:2>K1", {{"name", "A\xEF\xBF\xBD" "B"}, {"callsign", "K1"}}},
+      {"<name:3>A\xFF"
+       "B<call:2>K1",
+       {{"name",
+         "A\xEF\xBF\xBD"
+         "B"},
+        {"callsign", "K1"}}},
       // Length 0, no length, a length past the end, a huge length: the field is skipped.
       {"<call:0><band:3>40m<mode>CW<qth:99>Paris", {{"band", "40m"}}},
       {"<call:99999999999999999999>K1ABC<band:2>80", {{"band", "80"}}},

@@ -52,7 +52,8 @@ struct sender {
   asio::io_context io;
   udp::socket sock{io, udp::endpoint(asio::ip::address_v4::loopback(), 0)};
   void send(const std::string& bytes, int port) {
-    sock.send_to(asio::buffer(bytes), udp::endpoint(asio::ip::address_v4::loopback(), static_cast<unsigned short>(port)));
+    sock.send_to(asio::buffer(bytes),
+                 udp::endpoint(asio::ip::address_v4::loopback(), static_cast<unsigned short>(port)));
   }
   int port() { return sock.local_endpoint().port(); }
 };
@@ -110,7 +111,8 @@ TEST(UDPListener, DatagramBecomesAnEventWithItsSender) {
 
 TEST(UDPListener, PortsAddressesAndExclusiveUnicast) {
   appRuntime rt("integration", defaultConfig(), "");
-  for (int64_t bad : {0, 70000, -1}) EXPECT_EQ(startNamedUDP(rt, "wsjtx", udpModule(bad)).message(), "invalid UDP port");
+  for (int64_t bad : {0, 70000, -1})
+    EXPECT_EQ(startNamedUDP(rt, "wsjtx", udpModule(bad)).message(), "invalid UDP port");
   EXPECT_EQ(udpListenAddress("::1", 2237), "[::1]:2237");
   EXPECT_EQ(udpListenAddress("127.0.0.1", 65535), "127.0.0.1:65535");
   EXPECT_TRUE(isMulticastGroup("239.255.0.1"));

@@ -55,7 +55,8 @@ Result<udp::endpoint> resolveEndpoint(const std::string& address, int port) {
   if (!ec) return udp::endpoint(literal, static_cast<unsigned short>(port));
   asio::io_context io;
   udp::resolver resolver(io);
-  auto found = resolver.resolve(host, std::to_string(port), udp::resolver::passive | udp::resolver::numeric_service, ec);
+  auto found =
+      resolver.resolve(host, std::to_string(port), udp::resolver::passive | udp::resolver::numeric_service, ec);
   if (ec) return Error{"resolve " + udpListenAddress(address, port) + ": " + ec.message()};
   if (found.empty()) return Error{"resolve " + udpListenAddress(address, port) + ": no address"};
   return found.begin()->endpoint();

@@ -8,7 +8,7 @@ namespace lumivar {
 
 namespace {
 
-constexpr size_t kString = 4;        // the length word of an empty text
+constexpr size_t kString = 4;  // the length word of an empty text
 
 // A Qt date-time as WSJT-X writes it: Julian day, milliseconds since midnight, time spec, then an
 // offset (spec 2) or a time zone (spec 3). WSJT-X itself always sends UTC (spec 1). For a named zone

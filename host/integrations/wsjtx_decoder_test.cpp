@@ -16,24 +16,56 @@ TEST(WSJTX, EachMessageTypeDecodesToItsEvent) {
     nlohmann::json expect;  // members checked (the header's too)
   };
   const Case cases[] = {
-      {"heartbeat schema 2", encodeHeartbeat(2), "heartbeat",
-       {{"schema", 2}, {"message_type", 0}, {"id", "WSJT-X"}, {"max_schema", 3}, {"version", "2.6.1"}, {"revision", ""}}},
-      {"status", encodeStatus({}).bytes(), "status",
-       {{"dial_frequency_hz", 14074000}, {"mode", "FT8"}, {"dx_call", "JA1XYZ"}, {"report", "-15"},
-        {"tx_mode", "FT8"}, {"tx_enabled", false}, {"decoding", true}, {"rx_df_hz", 1500}, {"tx_df_hz", 1000},
-        {"de_call", "K1ABC"}, {"de_grid", "FN42hn"}, {"dx_grid", "PM95"}}},
-      {"decode", encodeDecode("CQ DL1ABC JO62", -21).bytes(), "decode",
-       {{"new", true}, {"time_msec", 33300000}, {"snr_db", -21}, {"delta_frequency_hz", 1000},
-        {"message", "CQ DL1ABC JO62"}, {"off_air", true}}},
-      {"qso logged", encodeQSOLogged().bytes(), "qso_logged",
+      {"heartbeat schema 2",
+       encodeHeartbeat(2),
+       "heartbeat",
+       {{"schema", 2},
+        {"message_type", 0},
+        {"id", "WSJT-X"},
+        {"max_schema", 3},
+        {"version", "2.6.1"},
+        {"revision", ""}}},
+      {"status",
+       encodeStatus({}).bytes(),
+       "status",
+       {{"dial_frequency_hz", 14074000},
+        {"mode", "FT8"},
+        {"dx_call", "JA1XYZ"},
+        {"report", "-15"},
+        {"tx_mode", "FT8"},
+        {"tx_enabled", false},
+        {"decoding", true},
+        {"rx_df_hz", 1500},
+        {"tx_df_hz", 1000},
+        {"de_call", "K1ABC"},
+        {"de_grid", "FN42hn"},
+        {"dx_grid", "PM95"}}},
+      {"decode",
+       encodeDecode("CQ DL1ABC JO62", -21).bytes(),
+       "decode",
+       {{"new", true},
+        {"time_msec", 33300000},
+        {"snr_db", -21},
+        {"delta_frequency_hz", 1000},
+        {"message", "CQ DL1ABC JO62"},
+        {"off_air", true}}},
+      {"qso logged",
+       encodeQSOLogged().bytes(),
+       "qso_logged",
        {{"dx_call", "VK2DEF"}, {"dx_grid", "QF56"}, {"frequency_hz", 14075000}, {"mode", "FT8"}, {"name", "Hans"}}},
       {"close", encodeHeader(6).bytes(), "type_6", {{"schema", 3}, {"message_type", 6}, {"id", "WSJT-X"}}},
       {"logged ADIF", encodeHeader(12).utf8("<call:6>VK2DEF <eor>").bytes(), "type_12", {{"message_type", 12}}},
-      {"unknown type 99", encodeHeader(99, 7, "JTDX").u32(5).bytes(), "type_99",
+      {"unknown type 99",
+       encodeHeader(99, 7, "JTDX").u32(5).bytes(),
+       "type_99",
        {{"schema", 7}, {"message_type", 99}, {"id", "JTDX"}}},
-      {"magic only", std::string("\xAD\xBC\xCB\xDA", 4), "heartbeat",
+      {"magic only",
+       std::string("\xAD\xBC\xCB\xDA", 4),
+       "heartbeat",
        {{"schema", 0}, {"message_type", 0}, {"id", ""}, {"version", ""}}},
-      {"JSON on the WSJT-X port", R"({"call":"K1ABC"})", "unknown",
+      {"JSON on the WSJT-X port",
+       R"({"call":"K1ABC"})",
+       "unknown",
        {{"bytes", 16}, {"note", "not a recognized WSJT-X network message"}}},
       {"three bytes", "\xAD\xBC\xCB", "unknown", {{"bytes", 3}}},
   };
@@ -50,13 +82,17 @@ TEST(WSJTX, EachMessageTypeDecodesToItsEvent) {
 
 TEST(WSJTX, ValuesKeepTheirKindsAndTextIsValidUTF8) {
   statusFields f;
-  f.dxCall = "DL\xC3\xA9X";   // é
-  f.deGrid = "FN\xFF" "42";  // a stray byte
+  f.dxCall = "DL\xC3\xA9X";  // é
+  f.deGrid =
+      "FN\xFF"
+      "42";  // a stray byte
   auto d = parseWSJTX(encodeStatus(f).bytes()).data;
   EXPECT_TRUE(d["dial_frequency_hz"].is_number_unsigned());
   EXPECT_TRUE(parseWSJTX(encodeDecode("x", -3).bytes()).data["snr_db"].is_number_integer());
   EXPECT_EQ(d["dx_call"], "DL\xC3\xA9X");
-  EXPECT_EQ(d["de_grid"], "FN\xEF\xBF\xBD" "42");
+  EXPECT_EQ(d["de_grid"],
+            "FN\xEF\xBF\xBD"
+            "42");
 }
 
 TEST(WSJTX, NullAndOverlongTextsLeaveTheRestReadable) {
@@ -67,7 +103,13 @@ TEST(WSJTX, NullAndOverlongTextsLeaveTheRestReadable) {
   EXPECT_EQ(d["report"], "-05");
   // A length past the end (here 0x7FFFFFFF) gives an empty member; the next field is read from the
   // bytes right after the length word.
-  auto huge = encodeHeader(0).u32(3).u32(0x7FFFFFFF).raw(std::string("\0\0\0\x02" "r1", 6)).bytes();
+  auto huge = encodeHeader(0)
+                  .u32(3)
+                  .u32(0x7FFFFFFF)
+                  .raw(std::string("\0\0\0\x02"
+                                   "r1",
+                                   6))
+                  .bytes();
   d = parseWSJTX(huge).data;
   EXPECT_EQ(d["version"], "");
   EXPECT_EQ(d["revision"], "r1");
@@ -84,8 +126,14 @@ TEST(WSJTX, TruncatedAtEveryOffset) {
   jtdx.jtdx = true;
   const qtStream messages[] = {
       encodeHeader(0, 2).u32(3).mark("max_schema").utf8("2.6.1").mark("version").utf8("abc").mark("revision"),
-      encodeStatus({}), encodeStatus(jtdx), encodeDecode("K1ABC W9XYZ EN37"), encodeDecode("CQ TEST", 0, true),
-      encodeQSOLogged(), encodeQSOLogged(2), encodeQSOLogged(3), encodeQSOLogged(3, "OffsetFromUtc")};
+      encodeStatus({}),
+      encodeStatus(jtdx),
+      encodeDecode("K1ABC W9XYZ EN37"),
+      encodeDecode("CQ TEST", 0, true),
+      encodeQSOLogged(),
+      encodeQSOLogged(2),
+      encodeQSOLogged(3),
+      encodeQSOLogged(3, "OffsetFromUtc")};
   for (const auto& msg : messages) {
     const std::string& all = msg.bytes();
     auto full = parseWSJTX(all);

@@ -123,7 +123,8 @@ inline qtStream encodeQSOLogged(uint8_t timeSpec = 1, std::string_view zone = "E
   if (timeSpec == 2) s.i32(3600);
   if (timeSpec == 3) {
     s.qstring16(zone);
-    if (zone == "OffsetFromUtc") s.qstring16("UTC+01:00").i32(3600).qstring16("UTC+01:00").qstring16("").i32(0).qstring16("");
+    if (zone == "OffsetFromUtc")
+      s.qstring16("UTC+01:00").i32(3600).qstring16("UTC+01:00").qstring16("").i32(0).qstring16("");
   }
   s.utf8("VK2DEF").mark("dx_call").utf8("QF56").mark("dx_grid").u64(14075000).mark("frequency_hz");
   s.utf8("FT8").mark("mode").utf8("-07").mark("rst_sent").utf8("-10").mark("rst_received");

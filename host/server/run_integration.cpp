@@ -12,8 +12,8 @@
 
 #include "common/clock.hpp"
 #include "common/timings.hpp"
-#include "integrations/logger_control.hpp"
 #include "config/config_file.hpp"
+#include "integrations/logger_control.hpp"
 #include "launch/browser_mode.hpp"
 #include "launch/identity.hpp"
 #include "launch/instance_probe.hpp"
