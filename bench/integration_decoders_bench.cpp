@@ -55,6 +55,16 @@ void BM_flexible_adif_datagram(benchmark::State& s) {
   run(s, kADIF, [](const std::string& d) { return lumivar::decodeDatagram("log4om", d); });
 }
 
+// Same-run reference: the least any decoder does per datagram (copy it, make a one-member map).
+void BM_reference_copy_and_map(benchmark::State& s) {
+  run(s, kContactInfo, [](const std::string& d) {
+    nlohmann::json m = nlohmann::json::object();
+    m["raw"] = std::string(d);
+    return m;
+  });
+}
+
+BENCHMARK(BM_reference_copy_and_map);
 BENCHMARK(BM_wsjtx_status_decode);
 BENCHMARK(BM_wsjtx_decode_message_decode);
 BENCHMARK(BM_n1mm_contactinfo_decode);
