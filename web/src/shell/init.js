@@ -4,6 +4,7 @@ import { initAntennas, prepareAntennas } from '../antennas/index.js';
 import { APP_NAME, APP_TAGLINE, APP_VERSION } from '../core/constants.js';
 import { $, setText } from '../core/dom.js';
 import { initWorldMaps, requestMapRedraw } from '../map/worldMap.js';
+import { initIntegrationEvents, startIntegrationStatusPoll } from '../integrations/index.js';
 import { initPlaces } from '../places/initPlaces.js';
 import { initV120Dashboard } from '../overview/index.js';
 import { initResults } from '../results/index.js';
@@ -119,7 +120,10 @@ export async function init() {
     initAnalysis();
     initV120Dashboard();
     followSettingChanges();
+    initIntegrationEvents();
     setStatus('Ready.');
+    // Last, so every view the first reply feeds is in place.
+    if (INTEGRATION_ACTIVE) startIntegrationStatusPoll();
   } catch (err) {
     console.error('Start-up failed:', err);
     setStatus('Startup initialization failed');
