@@ -4,6 +4,7 @@
 import { INTEGRATION_ACTIVE } from '../shell/pageMode.js';
 import { setStatus } from '../shell/status.js';
 import { state } from '../state/state.js';
+import { emitStatus } from '../state/statusEvents.js';
 import { processExternalIntegrationEvents } from './applyExternal.js';
 import { renderIntegrationEvents } from './eventsTable.js';
 import { runStatusListeners } from './integrationHooks.js';
@@ -45,6 +46,7 @@ export async function refreshIntegrationStatus(silent = false) {
   await processExternalIntegrationEvents(state.integrationEvents);
   renderIntegrationEvents();
   await runStatusListeners(status, true);
+  emitStatus();
   if (!silent) setStatus('Integration status refreshed.');
   return status;
 }

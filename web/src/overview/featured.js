@@ -6,7 +6,7 @@ import { showTab } from '../shell/tabs.js';
 import { state } from '../state/state.js';
 import { saveState } from '../state/workspace.js';
 import { integrationDisplayStatus, liveContext } from './integrationStatus.js';
-import { loggerLabel } from './loggerLabels.js';
+import { loggerLabel } from '../integrations/loggerDefs.js';
 
 /** Featured loggers: key and the id of their button. */
 export const FEATURED_LOGGERS = Object.freeze([

@@ -11,7 +11,7 @@ import { fixed } from '../results/format.js';
 import { settingNumber, settingText, pathSelection } from '../solar/settingValues.js';
 import { solarFigures } from '../solar/solarRecord.js';
 import { focusResult } from '../analysis/recentAnalyses.js';
-import { loggerLabel } from './loggerLabels.js';
+import { loggerLabel } from '../integrations/loggerDefs.js';
 
 export const DASH = '—';
 /** Name of the home station before the operator enters a callsign. */

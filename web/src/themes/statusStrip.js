@@ -2,7 +2,7 @@
 // cluster sessions, and the Local, Internet and LAN lights.
 import { $, setText } from '../core/dom.js';
 import { liveContext } from '../overview/integrationStatus.js';
-import { loggerLabel } from '../overview/loggerLabels.js';
+import { loggerLabel } from '../integrations/loggerDefs.js';
 
 function restricted(ctx) {
   return ctx.mode === 'offline' || ctx.mode === 'safe';
