@@ -234,7 +234,10 @@ clusterOutcome connectCluster(appRuntime& rt, const clusterSessionConfig& s, con
   if (!started) {
     conn->close();
     std::unique_lock lock(rt.mu);
-    if (rt.clusterConn == session) takeSessionLocked(rt);
+    if (rt.clusterConn == session) {
+      takeSessionLocked(rt);
+      rt.clusterLoginState = "disconnected";
+    }
     return {502, "the host is shutting down"};
   }
   return {};
