@@ -9,7 +9,7 @@ namespace lumivar {
 clusterTimings defaultClusterTimings() {
   clusterTimings t;
   t.dial = timings().clusterDial;
-  t.loginDeadline = timings().clusterLoginDeadline;
+  t.loginDeadline = timings().clusterLogin;
   return t;
 }
 

@@ -16,7 +16,7 @@ namespace lumivar {
 class ClusterSession;
 
 struct clusterTimings {
-  std::chrono::milliseconds dial{10000};          // connect and TLS handshake
+  std::chrono::milliseconds dial{10000};           // connect and TLS handshake
   std::chrono::milliseconds loginDeadline{20000};  // the whole login schedule
   std::chrono::milliseconds commandWrite{10000};   // one operator command line
 };

@@ -168,8 +168,8 @@ Status applyClusterOverrides(clusterSessionConfig& s, const nlohmann::json& body
   }
   if (!body.is_object()) return Error{"settings must be a JSON object"};
   std::string host, login, password, postLogin;
-  for (auto [key, out] : {std::pair{"host", &host}, std::pair{"login_name", &login},
-                          std::pair{"password", &password}, std::pair{"post_login", &postLogin}}) {
+  for (auto [key, out] : {std::pair{"host", &host}, std::pair{"login_name", &login}, std::pair{"password", &password},
+                          std::pair{"post_login", &postLogin}}) {
     if (auto st = readText(body, key, *out); !st) return st;
   }
   int64_t port = 0;

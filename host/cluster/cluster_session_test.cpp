@@ -28,9 +28,9 @@ TEST_F(ClusterSessionTest, LogsInOnTheFixedScheduleThenTurnsLinesIntoEvents) {
                                     {"post_login", "set/dxgrid; sh/dx 10"}}
                          .dump());
   ASSERT_EQ(res.status, 200) << res.body;
-  EXPECT_EQ(nlohmann::json::parse(res.body), nlohmann::json::parse(R"({"ok":true,"host":"127.0.0.1","port":)" +
-                                                                   std::to_string(server.port()) +
-                                                                   R"(,"login_name":"W1AW","tls":false,
+  EXPECT_EQ(nlohmann::json::parse(res.body),
+            nlohmann::json::parse(R"({"ok":true,"host":"127.0.0.1","port":)" + std::to_string(server.port()) +
+                                  R"(,"login_name":"W1AW","tls":false,
                                                                    "password_supplied":true})"));
   ASSERT_TRUE(server.waitForLines(4));
   auto lines = server.lines();
@@ -88,8 +88,7 @@ TEST_F(ClusterSessionTest, SavedSettingsFillWhatTheRequestLeavesOut) {
       rt->cfg.DXClusterPostLogin = c.savedPostLogin;
       rt->cfg.DXClusterUseTLS = c.savedTLS;
     }
-    std::string body =
-        c.hostAndPortInBody ? nlohmann::json{{"host", "127.0.0.1"}, {"port", server.port()}}.dump() : "";
+    std::string body = c.hostAndPortInBody ? nlohmann::json{{"host", "127.0.0.1"}, {"port", server.port()}}.dump() : "";
     auto res = connect(body);
     ASSERT_EQ(res.status, 200) << res.body;
     EXPECT_EQ(nlohmann::json::parse(res.body)["tls"], false);
@@ -172,9 +171,9 @@ TEST_F(ClusterSessionTest, DialFailureIsKeptUntilAnExplicitDisconnect) {
 
 TEST_F(ClusterSessionTest, PromptsAndSilenceNeverHoldUpTheLogin) {
   const std::string greetings[] = {
-      "",                                                     // a node that says nothing
-      "login: ",                                              // DXSpider-style prompt without a line end
-      "\xFF\xFB\x01Please enter your call: ",                 // telnet negotiation before it
+      "",                                                      // a node that says nothing
+      "login: ",                                               // DXSpider-style prompt without a line end
+      "\xFF\xFB\x01Please enter your call: ",                  // telnet negotiation before it
       "Welcome to AR-Cluster\r\nPlease enter your call:\r\n",  // prompt on a line of its own
   };
   for (const auto& greeting : greetings) {
@@ -190,7 +189,8 @@ TEST_F(ClusterSessionTest, PromptsAndSilenceNeverHoldUpTheLogin) {
     ASSERT_TRUE(waitForState("login_sent"));
     server.send(std::string("\r\n") + kSpot + "M\xFCller\r\n");
     ASSERT_TRUE(waitForState("operational"));
-    ASSERT_TRUE(waitUntil([&] { return !events("console").empty() && events("console").back().raw == "M\xEF\xBF\xBDller"; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return !events("console").empty() && events("console").back().raw == "M\xEF\xBF\xBDller"; }));
     for (const auto& e : events("console")) {
       EXPECT_EQ(e.raw.find('\xFF'), std::string::npos) << "telnet bytes kept";
     }

@@ -171,7 +171,7 @@ constexpr std::array<std::array<double, 2>, 10> kCWSegments{{
     {50000, 50100},
 }};
 
-constexpr std::array<std::string_view, 9> kDigitalWords{"FT8", "FT4", "RTTY", "PSK", "JT65",
+constexpr std::array<std::string_view, 9> kDigitalWords{"FT8", "FT4",  "RTTY", "PSK", "JT65",
                                                         "JS8", "VARA", "DIGI", "DATA"};
 
 }  // namespace

@@ -13,15 +13,15 @@ namespace lumivar {
 
 /** One recognised spot, as the "dxcluster"/"spot" event carries it. */
 struct dxSpot {
-  std::string spotter;        // before the colon, upper case
-  double frequencyKHz = 0;    // finite, > 0
-  std::string dxCall;         // upper case
-  std::string comment;        // words between the call and the time (or grid), single blanks
-  std::string mode;           // "Digital", "CW", "FM", "AM" or "SSB"
-  std::string band;           // "160" … "6", or empty outside the table
-  std::string grid;           // upper case, or empty
-  std::string spotTime;       // RFC 3339 UTC with whole seconds
-  std::string line;           // the received line as read
+  std::string spotter;      // before the colon, upper case
+  double frequencyKHz = 0;  // finite, > 0
+  std::string dxCall;       // upper case
+  std::string comment;      // words between the call and the time (or grid), single blanks
+  std::string mode;         // "Digital", "CW", "FM", "AM" or "SSB"
+  std::string band;         // "160" … "6", or empty outside the table
+  std::string grid;         // upper case, or empty
+  std::string spotTime;     // RFC 3339 UTC with whole seconds
+  std::string line;         // the received line as read
 };
 
 /** The event data: the nine members under their wire names. */

@@ -29,8 +29,8 @@ TEST(SpotParser, LinesFromEachNodeFamily) {
     const char* time;
   };
   const Case cases[] = {
-      {"DXSpider", "DX de W3LPL:     14025.0  JA1ABC       CW 599                         1234Z FN20", "W3LPL",
-       14025.0, "JA1ABC", "CW 599", "CW", "20", "FN20", "2024-06-12T12:34:00Z"},
+      {"DXSpider", "DX de W3LPL:     14025.0  JA1ABC       CW 599                         1234Z FN20", "W3LPL", 14025.0,
+       "JA1ABC", "CW 599", "CW", "20", "FN20", "2024-06-12T12:34:00Z"},
       {"DXSpider", "DX de PA3FYM:    50313.0  CT1HZE       FT8 +3dB                       1212Z JO22", "PA3FYM",
        50313.0, "CT1HZE", "FT8 +3dB", "Digital", "6", "JO22", "2024-06-12T12:12:00Z"},
       {"DXSpider", "DX de G4ABC-2:    7150.0  ea8xyz       up 5 listening                 0840Z", "G4ABC-2", 7150.0,
@@ -39,24 +39,23 @@ TEST(SpotParser, LinesFromEachNodeFamily) {
        "VP8LP", "59 in NJ USB", "SSB", "15", "", "2024-06-12T12:00:00Z"},
       {"AR-Cluster", "dx de k1ttt:      3525.0  w1aw         cq test                        1239z fn31pr", "K1TTT",
        3525.0, "W1AW", "cq test", "CW", "80", "FN31PR", "2024-06-12T12:39:00Z"},
-      {"CC Cluster", "DX de VE7CC:     10103.0  ZL2XYZ       tnx qso                        1715Z BC", "VE7CC",
-       10103.0, "ZL2XYZ", "tnx qso", "CW", "30", "", "2024-06-12T17:15:00Z"},
-      {"CC Cluster", "DX de W1NT-6:   14,025.0  K3ZJ         nice sigs                      1159Z", "W1NT-6",
-       14025.0, "K3ZJ", "nice sigs", "CW", "20", "", "2024-06-12T11:59:00Z"},
-      {"RBN", "DX de DK8NE-#:   14025.3  OH6LI        CW    18 dB  26 WPM  CQ      1123Z", "DK8NE-#", 14025.3,
-       "OH6LI", "CW 18 dB 26 WPM CQ", "CW", "20", "", "2024-06-12T11:23:00Z"},
-      {"RBN", "DX de KM3T-#:    14074.0  K1ABC        FT8   -12 dB  from FN42      1234Z", "KM3T-#", 14074.0,
-       "K1ABC", "FT8 -12 dB from FN42", "Digital", "20", "", "2024-06-12T12:34:00Z"},
-      {"RBN", "DX de W3OA-#:    14080.0  AA1K         RTTY  21 dB  45 BPS  CQ      1202Z", "W3OA-#", 14080.0,
-       "AA1K", "RTTY 21 dB 45 BPS CQ", "Digital", "20", "", "2024-06-12T12:02:00Z"},
+      {"CC Cluster", "DX de VE7CC:     10103.0  ZL2XYZ       tnx qso                        1715Z BC", "VE7CC", 10103.0,
+       "ZL2XYZ", "tnx qso", "CW", "30", "", "2024-06-12T17:15:00Z"},
+      {"CC Cluster", "DX de W1NT-6:   14,025.0  K3ZJ         nice sigs                      1159Z", "W1NT-6", 14025.0,
+       "K3ZJ", "nice sigs", "CW", "20", "", "2024-06-12T11:59:00Z"},
+      {"RBN", "DX de DK8NE-#:   14025.3  OH6LI        CW    18 dB  26 WPM  CQ      1123Z", "DK8NE-#", 14025.3, "OH6LI",
+       "CW 18 dB 26 WPM CQ", "CW", "20", "", "2024-06-12T11:23:00Z"},
+      {"RBN", "DX de KM3T-#:    14074.0  K1ABC        FT8   -12 dB  from FN42      1234Z", "KM3T-#", 14074.0, "K1ABC",
+       "FT8 -12 dB from FN42", "Digital", "20", "", "2024-06-12T12:34:00Z"},
+      {"RBN", "DX de W3OA-#:    14080.0  AA1K         RTTY  21 dB  45 BPS  CQ      1202Z", "W3OA-#", 14080.0, "AA1K",
+       "RTTY 21 dB 45 BPS CQ", "Digital", "20", "", "2024-06-12T12:02:00Z"},
       // No time word: the spot is dated now, and a last word that is a locator is the grid.
       {"no time", "DX de N0CALL:  28074.0 ZS6ABC FT8 KG33xx", "N0CALL", 28074.0, "ZS6ABC", "FT8", "Digital", "10",
        "KG33XX", "2024-06-12T12:40:30Z"},
-      {"no time", "DX de N0CALL:  144300 K1ABC", "N0CALL", 144300, "K1ABC", "", "FM", "", "",
-       "2024-06-12T12:40:30Z"},
+      {"no time", "DX de N0CALL:  144300 K1ABC", "N0CALL", 144300, "K1ABC", "", "FM", "", "", "2024-06-12T12:40:30Z"},
       // Only the word right after the time is tried as a grid; the last HHMMZ word is the time.
-      {"grid before time", "DX de N0CALL: 1840 K1ABC JN58 1000Z 1230Z", "N0CALL", 1840, "K1ABC", "JN58 1000Z",
-       "SSB", "160", "", "2024-06-12T12:30:00Z"},
+      {"grid before time", "DX de N0CALL: 1840 K1ABC JN58 1000Z 1230Z", "N0CALL", 1840, "K1ABC", "JN58 1000Z", "SSB",
+       "160", "", "2024-06-12T12:30:00Z"},
   };
   const auto now = utc(2024, 6, 12, 12, 40, 30);
   for (const auto& c : cases) {
@@ -94,13 +93,13 @@ TEST(SpotParser, OtherLinesStayConsoleLines) {
       "login: ",
       "",
       "DX de W3LPL:",
-      "DX de W3LPL:    14025.0",      // one word after the colon
-      "DX de W3LPL: abc JA1ABC",      // frequency that does not read
-      "DX de W3LPL: 0 JA1ABC",        // not above zero
-      "DX de W3LPL: -14025 JA1ABC",   // negative
-      "DX de W3LPL: inf JA1ABC",      // infinite
-      "DX de W3LPL: nan JA1ABC",      // not a number
-      "DX de W3LPL: 1e999 JA1ABC",    // out of range
+      "DX de W3LPL:    14025.0",       // one word after the colon
+      "DX de W3LPL: abc JA1ABC",       // frequency that does not read
+      "DX de W3LPL: 0 JA1ABC",         // not above zero
+      "DX de W3LPL: -14025 JA1ABC",    // negative
+      "DX de W3LPL: inf JA1ABC",       // infinite
+      "DX de W3LPL: nan JA1ABC",       // not a number
+      "DX de W3LPL: 1e999 JA1ABC",     // out of range
       "DX de W3LPL: 14025.0x JA1ABC",  // trailing junk
       "DXde W3LPL: 14025.0 JA1ABC",
       "DX de: 14025.0 JA1ABC",
@@ -142,12 +141,21 @@ TEST(SpotParser, ModeFromCommentThenFrequency) {
     const char* mode;
   };
   const Case cases[] = {
-      {"", 7030, "CW"},          {"", 7150, "SSB"},        {"FT8", 50313, "Digital"},   {"", 144300, "FM"},
+      {"", 7030, "CW"},
+      {"", 7150, "SSB"},
+      {"FT8", 50313, "Digital"},
+      {"", 144300, "FM"},
       {"rtty cw", 14080, "Digital"},  // digital words come first
-      {"js8call", 7078, "Digital"},   {"vara hf", 14105, "Digital"},  {"cw", 14200, "CW"},
+      {"js8call", 7078, "Digital"},
+      {"vara hf", 14105, "Digital"},
+      {"cw", 14200, "CW"},
       {"TEAM contest", 14250, "AM"},  // substring test, as nodes' comments are free text
-      {"lsb", 3700, "SSB"},           {"nice", 14069.9, "CW"},      {"nice", 14070, "SSB"},
-      {"", 1800, "CW"},               {"", 1840, "SSB"},            {"", 29999.9, "SSB"},
+      {"lsb", 3700, "SSB"},
+      {"nice", 14069.9, "CW"},
+      {"nice", 14070, "SSB"},
+      {"", 1800, "CW"},
+      {"", 1840, "SSB"},
+      {"", 29999.9, "SSB"},
       {"", 30000, "FM"},
   };
   for (const auto& c : cases) EXPECT_EQ(inferDXMode(c.comment, c.khz), c.mode) << c.comment << " " << c.khz;
@@ -155,10 +163,10 @@ TEST(SpotParser, ModeFromCommentThenFrequency) {
 
 TEST(SpotParser, BandEdgesAreInclusive) {
   const std::pair<double, const char*> cases[] = {
-      {1799.9, ""},   {1800, "160"},  {2000, "160"},  {3500, "80"},   {4000, "80"},    {5330, "60"},
-      {5410, "60"},   {5410.1, ""},   {7300, "40"},   {10150, "30"},  {14350, "20"},   {18068, "17"},
-      {18168, "17"},  {21450, "15"},  {24890, "12"},  {24990, "12"},  {28000, "10"},   {29700, "10"},
-      {29700.1, ""},  {50000, "6"},   {54000, "6"},   {0, ""},        {144300, ""},
+      {1799.9, ""},  {1800, "160"}, {2000, "160"}, {3500, "80"},  {4000, "80"},  {5330, "60"},
+      {5410, "60"},  {5410.1, ""},  {7300, "40"},  {10150, "30"}, {14350, "20"}, {18068, "17"},
+      {18168, "17"}, {21450, "15"}, {24890, "12"}, {24990, "12"}, {28000, "10"}, {29700, "10"},
+      {29700.1, ""}, {50000, "6"},  {54000, "6"},  {0, ""},       {144300, ""},
   };
   for (const auto& [khz, band] : cases) EXPECT_EQ(bandForFrequencyKHz(khz), band) << khz;
 }

@@ -32,7 +32,7 @@ Timings readTimings() {
     if (name == "sweep") t.windowSweepInterval = value;
     if (name == "mode_switch") t.modeSwitchDelay = value;
     if (name == "cluster_dial") t.clusterDial = value;
-    if (name == "cluster_login") t.clusterLoginDeadline = value;
+    if (name == "cluster_login") t.clusterLogin = value;
   }
   return t;
 }

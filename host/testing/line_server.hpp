@@ -77,7 +77,7 @@ struct TestPKI {
 class LineServer {
  public:
   struct Received {
-    std::string text;  // without the line end
+    std::string text;   // without the line end
     bool crlf = false;  // ended by CR LF
     std::chrono::steady_clock::time_point at;
   };
@@ -286,8 +286,7 @@ class LineServer {
   }
 
   boost::asio::io_context ioc_;
-  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_ =
-      boost::asio::make_work_guard(ioc_);
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_ = boost::asio::make_work_guard(ioc_);
   std::optional<boost::asio::ssl::context> tls_;
   boost::asio::ssl::context plainContext_{boost::asio::ssl::context::tls_server};  // unused by plain streams
   boost::asio::ip::tcp::acceptor acceptor_{ioc_};
