@@ -1,5 +1,7 @@
 #include "cluster/cluster_session.hpp"
 
+#include <spdlog/spdlog.h>
+
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -24,10 +26,11 @@ constexpr std::chrono::milliseconds kPostLoginDelay{600};
 
 class ClusterSession {
  public:
-  ClusterSession(std::shared_ptr<ClusterConnection> c, clusterSessionConfig s)
-      : conn(std::move(c)), settings(std::move(s)) {}
+  ClusterSession(std::shared_ptr<ClusterConnection> c, clusterSessionConfig s, std::string a)
+      : conn(std::move(c)), settings(std::move(s)), address(std::move(a)) {}
   const std::shared_ptr<ClusterConnection> conn;
   const clusterSessionConfig settings;
+  const std::string address;  // host:port, for the log
 };
 
 namespace {
@@ -124,7 +127,10 @@ void readCluster(appRuntime& rt, const std::shared_ptr<ClusterSession>& s) {
         handleLine(rt, *s, r.text);
         continue;
       }
-      if (r.kind == clusterReadResult::Failed) recordErrorIfCurrent(rt, s.get(), r.text);
+      if (r.kind == clusterReadResult::Failed) {
+        spdlog::info("DX cluster session with {} ended: {}", s->address, r.text);
+        recordErrorIfCurrent(rt, s.get(), r.text);
+      }
       break;
     }
   }
@@ -207,7 +213,9 @@ clusterOutcome connectCluster(appRuntime& rt, const clusterSessionConfig& s, con
   std::string host = trimSpace(s.host);
   if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
   auto conn = std::make_shared<ClusterConnection>();
+  const std::string address = clusterDialAddress(host, static_cast<int>(s.port));
   if (auto st = conn->dial({host, static_cast<int>(s.port), s.useTLS}, rt.clusterTiming.dial, cancelled); !st) {
+    spdlog::info("DX cluster connection to {} failed: {}", address, st.message());
     std::unique_lock lock(rt.mu);
     if (!rt.clusterConn) {
       rt.clusterLastError = st.message();
@@ -215,7 +223,7 @@ clusterOutcome connectCluster(appRuntime& rt, const clusterSessionConfig& s, con
     }
     return {502, st.message()};
   }
-  auto session = std::make_shared<ClusterSession>(conn, s);
+  auto session = std::make_shared<ClusterSession>(conn, s, address);
   {
     std::unique_lock lock(rt.mu);
     if (rt.clusterConn) {
@@ -229,6 +237,7 @@ clusterOutcome connectCluster(appRuntime& rt, const clusterSessionConfig& s, con
     rt.clusterLoginState = "connected";
     rt.clusterLastError.clear();
   }
+  spdlog::info("DX cluster connected to {} ({})", address, s.useTLS ? "TLS" : "plain TCP");
   touchClusterService(rt);
   bool started = rt.clusterTasks.start([&rt, session] { readCluster(rt, session); }, [conn] { conn->close(); });
   if (!started) {
