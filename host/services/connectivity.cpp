@@ -11,15 +11,14 @@
 #include "common/timings.hpp"
 #include "server/app_runtime.hpp"
 #include "server/response.hpp"
-#include "services/internet_probe.hpp"
 
 namespace lumivar {
 
-nlohmann::ordered_json checkConnectivity(appRuntime& rt, const std::function<bool()>& cancelled) {
+nlohmann::ordered_json checkConnectivity(appRuntime& rt, const std::vector<ProbeTarget>& probes,
+                                         const std::function<bool()>& cancelled) {
   FetchControl control;
   control.deadline = std::chrono::steady_clock::now() + timings().connectivityDeadline;
   control.cancelled = cancelled;
-  const auto probes = connectivityProbes();
 
   // Each probe writes only its own slot, so the reply keeps list order whatever the finishing order.
   std::vector<connectivityProbeResult> results(probes.size());
@@ -85,7 +84,7 @@ void handleConnectivity(appRuntime& rt, const HttpRequest& req, HttpResponse& re
     return;
   }
   res.setHeader("Cache-Control", "no-store");
-  writeJSON(res, checkConnectivity(rt, [&req] { return req.cancelled(); }));
+  writeJSON(res, checkConnectivity(rt, connectivityProbes(), [&req] { return req.cancelled(); }));
 }
 
 void markInternetOffline(appRuntime& rt, const std::string& reason) {

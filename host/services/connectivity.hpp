@@ -7,6 +7,7 @@
 #include <string>
 
 #include "server/http_message.hpp"
+#include "services/internet_probe.hpp"
 
 namespace lumivar {
 
@@ -17,12 +18,12 @@ inline constexpr const char* kProviderWarning =
 inline constexpr const char* kNoUsableProbe = "No current connectivity probe returned a usable response";
 
 /**
- * Runs the three probes together under one deadline (5 s) and builds the reply of /api/connectivity.
- * Records the outcome (an "internet" event; on failure markInternetOffline) unless `cancelled` says the
- * asker went away, in which case nothing is recorded: an abandoned check proves nothing about the
- * internet.
+ * Runs the probes (connectivityProbes() in the product) together under one deadline (5 s) and builds the reply of
+ * /api/connectivity. Records the outcome (an "internet" event; on failure markInternetOffline) unless `cancelled` says
+ * the asker went away, in which case nothing is recorded: an abandoned check proves nothing about the internet.
  */
-nlohmann::ordered_json checkConnectivity(appRuntime& rt, const std::function<bool()>& cancelled = {});
+nlohmann::ordered_json checkConnectivity(appRuntime& rt, const std::vector<ProbeTarget>& probes,
+                                         const std::function<bool()>& cancelled = {});
 
 /** /api/connectivity: GET only ("GET required" otherwise); always 200 for GET. */
 void handleConnectivity(appRuntime& rt, const HttpRequest& req, HttpResponse& res);

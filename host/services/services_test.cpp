@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <shared_mutex>
+#include <thread>
 
 #include "common/clock.hpp"
 #include "server/app_runtime.hpp"
@@ -11,6 +13,8 @@
 #include "services/service_urls.hpp"
 #include "services/url_redaction.hpp"
 #include "services/xml_record.hpp"
+#include "testing/hanging_listener.hpp"
+#include "testing/temp_home.hpp"
 
 namespace lumivar {
 namespace {
@@ -151,6 +155,62 @@ TEST(Connectivity, OfflineDropsTheCluster) {
   EXPECT_EQ(rt.clusterLastError, "");
   markInternetOffline(rt, "Windows NCSI: Connection timed out");
   EXPECT_EQ(rt.clusterLastError, "Windows NCSI: Connection timed out");
+}
+
+// Waits (up to a generous bound) for a condition another thread makes true.
+template <class F>
+bool eventually(F condition) {
+  auto until = steady_clock::now() + seconds(20);
+  while (!condition()) {
+    if (steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  return true;
+}
+
+// A service that never answers and a browser request that goes away: the probes stop, the connections
+// close, and nothing is recorded about the internet.
+TEST(Cancellation, ClosedBrowserRequestStopsTheProbes) {
+  testing::HangingListener silent;
+  appRuntime rt("integration", defaultConfig(), "");
+  std::vector<ProbeTarget> probes = {{"Windows NCSI", silent.base() + "/connecttest.txt", "Microsoft Connect Test"},
+                                     {"IANA HTTPS", silent.base() + "/help/example-domains", "Example Domains"},
+                                     {"NOAA SWPC", silent.base() + "/products/summary/10cm-flux.json", "\"flux\""}};
+  std::atomic<bool> gone{false};
+  std::jthread browser([&] {
+    eventually([&] { return silent.accepted() == 3; });
+    gone = true;
+  });
+  auto reply = checkConnectivity(rt, probes, [&] { return gone.load(); });
+  EXPECT_EQ(reply["online"], false);
+  for (const auto& p : reply["probes"]) EXPECT_EQ(p["error"], "request cancelled");
+  EXPECT_TRUE(eventually([&] { return silent.closedByPeer() == 3; }));
+  std::shared_lock lock(rt.mu);
+  EXPECT_TRUE(rt.events.empty());
+  EXPECT_EQ(rt.clusterLoginState, "");
+}
+
+TEST(Cancellation, ClosedBrowserRequestStopsTheGeocoder) {
+  testing::HangingListener silent;
+  testing::TempHome home;
+  home.set("LUMIVAR_NOMINATIM_URL", silent.base());  // read once per process; no other test asks for it
+  appConfig cfg = defaultConfig();
+  cfg.Modules["geocoding"].Enabled = true;
+  appRuntime rt("integration", cfg, "");
+  auto gone = std::make_shared<std::atomic<bool>>(false);
+  HttpRequest req;
+  req.method = "GET";
+  req.query.emplace("q", "Atlantis");
+  req.clientGone = gone;
+  std::jthread browser([&] {
+    eventually([&] { return silent.accepted() == 1; });
+    *gone = true;
+  });
+  HttpResponse res;
+  handleGeocode(rt, req, res);
+  EXPECT_EQ(res.status, 502);
+  EXPECT_EQ(res.body, "Location lookup failed: request cancelled\n");
+  EXPECT_TRUE(eventually([&] { return silent.closedByPeer() == 1; }));
 }
 
 }  // namespace
