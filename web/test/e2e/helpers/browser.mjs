@@ -91,11 +91,17 @@ export function offlineCopy() {
   };
 }
 
-/** Waits until start-up finished (the status left "Starting…"). */
+/** Status line after start-up in a served page with no internet service switched on. */
+export const LOCAL_READY = 'Local operation is ready. GPS and local logger functions remain available.';
+
+/**
+ * Waits until start-up finished: the status left "Starting…" and the integration start-up (the host's
+ * configuration, then the online services) has written its last status.
+ */
 export async function waitForStartup(page) {
   await page.waitForFunction(() => {
     const t = document.getElementById('statusText')?.textContent;
-    return t && t !== 'Starting…';
+    return t && t !== 'Starting…' && document.body.dataset.integrations === 'ready';
   });
 }
 
