@@ -135,14 +135,13 @@ test('the first success after a failure reconnects the saved callbook once', asy
 test('start-up: a failed probe with recent service activity still reads as online', async () => {
   stubHost({ '/api/connectivity': { body: { online: false, error: 'IANA HTTPS: HTTP 503' } } });
   state.integrationStatus = { cluster_connected: true, last_contact: { qrz: new Date().toISOString() } };
-  let result = await autoConnectIntegrationsAtStartup();
-  assert.deepEqual(result, { ok: false, message: 'IANA HTTPS: HTTP 503' });
+  assert.deepEqual(await autoConnectIntegrationsAtStartup(), { ok: false, message: 'IANA HTTPS: HTTP 503' });
   assert.deepEqual({ ...internetStatusLine }, {
     text: 'Online — DX Cluster, QRZ is active even though the startup connectivity probe failed.',
     kind: 'online-warn',
   });
   state.integrationStatus = null;
-  result = await autoConnectIntegrationsAtStartup();
+  await autoConnectIntegrationsAtStartup();
   assert.deepEqual({ ...internetStatusLine }, {
     text: 'Internet check failed — IANA HTTPS: HTTP 503. Local integrations remain available.',
     kind: 'bad',
