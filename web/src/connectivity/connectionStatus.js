@@ -4,7 +4,7 @@ import { APP_MODE, INTEGRATION_ACTIVE } from '../shell/pageMode.js';
 import { state } from '../state/state.js';
 import { lastConnectivityProbeOnline } from './connectivityState.js';
 import { setHeaderConnection } from './headerConnection.js';
-import { notifyConnectivityChange, runStatusRefresh } from './integrationHooks.js';
+import { notifyConnectivityChange, notifyStatusApplied, runStatusRefresh } from './integrationHooks.js';
 import { enabledInternetModules } from './networkModules.js';
 
 /** The line as last set: its `text` and `kind`. */
@@ -50,6 +50,7 @@ export function setInternetConnectionStatus(text, kind) {
  * alone. Recent service activity never overrides the probe, so an old session cannot hold "Online".
  */
 export function applyNetworkEvidence() {
+  notifyStatusApplied(state.integrationStatus);
   if (!INTEGRATION_ACTIVE || APP_MODE === 'offline') {
     setHeaderConnection('offline', 'Network disabled', false);
     return;

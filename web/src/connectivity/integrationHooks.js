@@ -6,6 +6,7 @@ const readyListeners = [];
 const statusRefreshers = [];
 const connectivityListeners = [];
 const callbookStatusListeners = [];
+const statusListeners = [];
 let callbookTester = null;
 let clusterConnector = null;
 
@@ -24,6 +25,11 @@ export function onStatusRefresh(fn) {
  *  status and the status strip. */
 export function onConnectivityChange(fn) {
   connectivityListeners.push(fn);
+}
+
+/** fn(status) runs after every status poll, with the reply (state.integrationStatus). */
+export function onStatusApplied(fn) {
+  statusListeners.push(fn);
 }
 
 /** fn() redraws the callbook provider status. */
@@ -67,6 +73,10 @@ export async function runStatusRefresh() {
 
 export function notifyConnectivityChange() {
   runAll(connectivityListeners);
+}
+
+export function notifyStatusApplied(status) {
+  runAll(statusListeners, status);
 }
 
 export function notifyCallbookStatusChange() {

@@ -3,7 +3,7 @@
 import { refreshStatusOnce, setInternetConnectionStatus } from '../connectivity/connectionStatus.js';
 import { setHeaderConnection } from '../connectivity/headerConnection.js';
 import { hostJSON } from '../connectivity/hostRequest.js';
-import { notifyCallbookStatusChange, runIntegrationsReady } from '../connectivity/integrationHooks.js';
+import { notifyCallbookStatusChange, onStatusApplied, runIntegrationsReady } from '../connectivity/integrationHooks.js';
 import { refreshInternetConnectivity, startConnectivityMonitor } from '../connectivity/monitor.js';
 import { autoConnectIntegrationsAtStartup } from '../connectivity/startup.js';
 import { $, setText } from '../core/dom.js';
@@ -15,7 +15,7 @@ import { blankIntegrationConfig } from './blankConfig.js';
 import { fillFields } from './formFields.js';
 import { FORM_SECTIONS } from './formMarkup.js';
 import { markIntegrationDirty, onFormChange, pageFields, setIntegrationControlsDisabled } from './formState.js';
-import { moduleTableHtml } from './moduleTable.js';
+import { moduleTableHtml, updateModuleContacts } from './moduleTable.js';
 import { saveIntegrationConfig } from './saveConfig.js';
 
 const MODE_TEXTS = {
@@ -32,9 +32,24 @@ export function renderModuleTable() {
   if (body) body.innerHTML = moduleTableHtml(state.integrationConfig, state.integrationStatus);
 }
 
-/** Fills the form from the working configuration and marks it clean. */
+const SAVED_SECRETS = [
+  ['lanAuthTokenInput', 'lan_auth_token_saved'],
+  ['qrzPasswordInput', 'qrz_password_saved'],
+  ['hamqthPasswordInput', 'hamqth_password_saved'],
+];
+
+function showSavedSecrets() {
+  for (const [id, flag] of SAVED_SECRETS) {
+    const el = $(id);
+    if (el) el.placeholder = state.integrationConfig?.[flag] === true ? 'Saved — leave empty to keep' : '';
+  }
+}
+
+/** Fills the form from the working configuration and marks it clean. A stored secret is never shown;
+ *  its field says that one is saved. */
 export function populateIntegrationForm() {
   fillFields(state.integrationConfig, pageFields);
+  showSavedSecrets();
   renderModuleTable();
   markIntegrationDirty(false);
 }
@@ -53,9 +68,10 @@ function drawForm() {
   }
   renderModuleTable();
   onFormChange(() => markIntegrationDirty(true));
-  $('saveIntegrationBtn')?.addEventListener('click', saveIntegrationConfig);
+  $('saveIntegrationBtn')?.addEventListener('click', () => saveIntegrationConfig(showSavedSecrets));
   $('resetIntegrationBtn')?.addEventListener('click', resetIntegrationForm);
   $('checkInternetBtn')?.addEventListener('click', () => refreshInternetConnectivity(false));
+  onStatusApplied((status) => updateModuleContacts($('integrationModuleTable'), status));
 }
 
 function showMode(badge, text) {

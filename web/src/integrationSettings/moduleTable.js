@@ -25,13 +25,21 @@ export function moduleTableHtml(config, status) {
     return `<tr data-module="${esc(m.key)}">
       <td><label class="check"><input id="${id('Enabled', m.key)}" type="checkbox"${entry.enabled === true ? ' checked' : ''}> ${esc(m.label)} <span class="badge">${m.kind.toUpperCase()}</span></label></td>
       <td>${endpoint}</td>
-      <td class="mono">${esc(lastContactText(status, m.key))}</td>
+      <td class="mono module-contact">${esc(lastContactText(status, m.key))}</td>
       <td class="module-purpose">${esc(m.purpose)}</td>
     </tr>`;
   }).join('');
   return `<div class="table-wrap"><table class="data-table module-table" id="integrationModuleTable">
     <thead><tr><th>Module</th><th>Endpoint</th><th>Last contact</th><th>Purpose</th></tr></thead>
     <tbody>${rows}</tbody></table></div>`;
+}
+
+/** Brings the table's last-contact cells up to date without touching what the operator is editing. */
+export function updateModuleContacts(table, status) {
+  for (const row of table?.querySelectorAll('tr[data-module]') ?? []) {
+    const cell = row.querySelector('.module-contact');
+    if (cell) cell.textContent = lastContactText(status, row.dataset.module);
+  }
 }
 
 /**

@@ -92,8 +92,9 @@ export async function applyEnabledServicesAfterSave(sent, previous) {
   return { warnings, messages };
 }
 
-/** SAVE: checks the form, sends it, applies it. Failures leave the form dirty and say why. */
-export async function saveIntegrationConfig() {
+/** SAVE: checks the form, sends it, applies it. Failures leave the form dirty and say why. `onSaved`
+ *  runs once the secret fields are cleared (the form redraws what depends on the saved flags). */
+export async function saveIntegrationConfig(onSaved = () => {}) {
   if (!INTEGRATION_ACTIVE) {
     window.alert('Connectivity settings are available only while ORVEX is running.');
     return;
@@ -132,6 +133,7 @@ export async function saveIntegrationConfig() {
     window.scrollTo({ top: scroll });
 
     for (const id of ['lanAuthTokenInput', 'qrzPasswordInput', 'hamqthPasswordInput']) pageFields.set(id, '');
+    onSaved();
     pageFields.set('clearLanTokenInput', false);
     setApplyStatus(warnings.length ? `SAVE completed with ${warnings.length} warning(s).` : 'Saved and applied.');
     setStatus([replyMessage, ...messages, ...warnings].join(' '));
