@@ -306,43 +306,40 @@ std::string fetchErrorText(const OutboundReply& reply) {
   return reply.error;
 }
 
-Result<nlohmann::json> IntegrationHTTPClient::getJSON(const std::string& url, const FetchControl& control) const {
+Result<std::string> IntegrationHTTPClient::getBody(const std::string& url, size_t cap, const char* format,
+                                                   const FetchControl& control) const {
   OutboundRequest req;
   req.url = url;
-  req.maxBytes = kJSONBodyCap;
+  req.maxBytes = cap;
   req.onlyOK = true;
   req.control = control;
   auto reply = send(req);
   if (!reply.ok()) return Error{fetchErrorText(reply)};
-  // A body cut at the cap is never decoded: its first part may read as a different, valid value.
-  if (reply.truncated) return Error{"malformed JSON: reply larger than 8 MiB"};
-  auto value = nlohmann::json::parse(reply.body, nullptr, false);
+  // A structured body cut at the cap is never decoded: its first part may read as a different, valid
+  // value.
+  if (reply.truncated && format) {
+    return Error{std::string("malformed ") + format + ": reply larger than " + std::to_string(cap >> 20) + " MiB"};
+  }
+  return std::move(reply.body);
+}
+
+Result<nlohmann::json> IntegrationHTTPClient::getJSON(const std::string& url, const FetchControl& control) const {
+  auto body = getBody(url, kJSONBodyCap, "JSON", control);
+  if (!body) return Error{body.message()};
+  auto value = nlohmann::json::parse(*body, nullptr, false);
   if (value.is_discarded()) return Error{"malformed JSON reply"};
   return value;
 }
 
 Result<std::string> IntegrationHTTPClient::getText(const std::string& url, long limit,
                                                    const FetchControl& control) const {
-  OutboundRequest req;
-  req.url = url;
-  req.maxBytes = limit > 0 ? static_cast<size_t>(limit) : kTextBodyCap;
-  req.onlyOK = true;
-  req.control = control;
-  auto reply = send(req);
-  if (!reply.ok()) return Error{fetchErrorText(reply)};
-  return std::move(reply.body);
+  return getBody(url, limit > 0 ? static_cast<size_t>(limit) : kTextBodyCap, nullptr, control);
 }
 
 Result<XMLElement> IntegrationHTTPClient::getXML(const std::string& url, const FetchControl& control) const {
-  OutboundRequest req;
-  req.url = url;
-  req.maxBytes = kXMLBodyCap;
-  req.onlyOK = true;
-  req.control = control;
-  auto reply = send(req);
-  if (!reply.ok()) return Error{fetchErrorText(reply)};
-  if (reply.truncated) return Error{"malformed XML: reply larger than 4 MiB"};
-  return parseXMLRecord(reply.body);
+  auto body = getBody(url, kXMLBodyCap, "XML", control);
+  if (!body) return Error{body.message()};
+  return parseXMLRecord(*body);
 }
 
 std::shared_ptr<IntegrationHTTPClient> newIntegrationHTTPClient() { return std::make_shared<IntegrationHTTPClient>(); }

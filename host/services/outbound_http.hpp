@@ -110,6 +110,11 @@ class IntegrationHTTPClient {
   std::chrono::milliseconds requestLimit() const { return limit_; }
 
  private:
+  /** GET with only 200 accepted and the body capped. A body cut at the cap is "malformed {format}" when
+   *  a format is named; without one the cut body is the result. */
+  Result<std::string> getBody(const std::string& url, size_t cap, const char* format,
+                              const FetchControl& control) const;
+
   struct Shared;
   std::unique_ptr<Shared> shared_;
   ProxySettings proxies_;
