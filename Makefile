@@ -33,7 +33,11 @@ debug: bootstrap
 	@cmake -S . -B $(DEBUG_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DLUMIVAR_SANITIZE=ON >/dev/null
 	@cmake --build $(DEBUG_DIR) -j $(JOBS)
 
+# When this make started, for the duration `make test` prints at its end.
+STARTED := $(shell date +%s)
+
 test: build lint test-host test-web test-e2e test-sanitize
+	@echo "make test passed in $$(( $$(date +%s) - $(STARTED) )) s"
 
 test-host: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 120

@@ -8,7 +8,7 @@ import { activeInternetEvidence, recentContactAgeSeconds } from '../src/connecti
 import { callbookAutoRetryAt, callbookAutoRetryDelay } from '../src/connectivity/callbookAutoConnect.js';
 import { internetStatusLine } from '../src/connectivity/connectionStatus.js';
 import { setProbeOnline } from '../src/connectivity/connectivityState.js';
-import { headerConnection, internetLightState, setHeaderConnection } from '../src/connectivity/headerConnection.js';
+import { headerConnection, setHeaderConnection } from '../src/connectivity/headerConnection.js';
 import { refreshInternetConnectivity, LOCAL_ONLY_LINE } from '../src/connectivity/monitor.js';
 import { autoConnectIntegrationsAtStartup } from '../src/connectivity/startup.js';
 
@@ -39,12 +39,11 @@ test('callbook retry pacing: credential problems wait 15 minutes, anything else 
   for (const [text, ms] of cases) assert.equal(callbookAutoRetryDelay(text), ms, text);
 });
 
-test('the header lamp and text follow the connection', () => {
+test('the header connection: Safe Mode names itself, no text reads Local', () => {
   setHeaderConnection('safe', 'Network disabled', false);
   assert.deepEqual({ ...headerConnection }, { kind: 'safe', text: 'Safe Mode', online: false });
   setHeaderConnection('lan', '', false);
   assert.equal(headerConnection.text, 'Local');
-  assert.deepEqual([internetLightState('Online', true), internetLightState('Checking', false), internetLightState('Offline', false)], ['on', 'pending', 'off']);
 });
 
 

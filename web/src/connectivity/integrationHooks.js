@@ -1,6 +1,8 @@
 // Where other parts of the page join the integration start-up and the connectivity monitor. Each list
-// is filled by the part that owns the work (the status poll, the overview, the callbook and cluster
-// views) when it starts; until then the step is simply skipped.
+// is filled by the part that owns the work (the status poll, the callbook and cluster views) when it
+// starts; until then the step is simply skipped. The live-status views (overview tiles, featured
+// status, status strip) follow state/statusEvents.js, which every change here also notifies.
+import { emitStatus } from '../state/statusEvents.js';
 
 const readyListeners = [];
 const statusRefreshers = [];
@@ -21,8 +23,7 @@ export function onStatusRefresh(fn) {
   statusRefreshers.push(fn);
 }
 
-/** fn() redraws what shows the connection: the overview's integration tiles, the featured integration
- *  status and the status strip. */
+/** fn() runs whenever the connection may have changed (beside the live-status views). */
 export function onConnectivityChange(fn) {
   connectivityListeners.push(fn);
 }
@@ -73,6 +74,7 @@ export async function runStatusRefresh() {
 
 export function notifyConnectivityChange() {
   runAll(connectivityListeners);
+  emitStatus();
 }
 
 export function notifyStatusApplied(status) {
@@ -81,6 +83,7 @@ export function notifyStatusApplied(status) {
 
 export function notifyCallbookStatusChange() {
   runAll(callbookStatusListeners);
+  emitStatus();
 }
 
 /** The registered callbook login test, or null. */

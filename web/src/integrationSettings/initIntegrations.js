@@ -1,12 +1,15 @@
 // Start-up of the Integration Center's settings form: the mode it runs in, the host's configuration,
 // and then the online services and the connectivity monitor.
-import { refreshStatusOnce, setInternetConnectionStatus } from '../connectivity/connectionStatus.js';
+import { applyNetworkEvidence, refreshStatusOnce, setInternetConnectionStatus } from '../connectivity/connectionStatus.js';
 import { setHeaderConnection } from '../connectivity/headerConnection.js';
 import { hostJSON } from '../connectivity/hostRequest.js';
-import { notifyCallbookStatusChange, onStatusApplied, runIntegrationsReady } from '../connectivity/integrationHooks.js';
+import {
+  notifyCallbookStatusChange, onStatusApplied, onStatusRefresh, runIntegrationsReady,
+} from '../connectivity/integrationHooks.js';
 import { refreshInternetConnectivity, startConnectivityMonitor } from '../connectivity/monitor.js';
 import { autoConnectIntegrationsAtStartup } from '../connectivity/startup.js';
 import { $, setText } from '../core/dom.js';
+import { addStatusListener, refreshIntegrationStatus, startIntegrationStatusPoll } from '../integrations/index.js';
 import { syncOperatingModeSelector } from '../shell/operatingMode.js';
 import { APP_MODE, INTEGRATION_ACTIVE } from '../shell/pageMode.js';
 import { setStatus } from '../shell/status.js';
@@ -72,6 +75,9 @@ function drawForm() {
   $('resetIntegrationBtn')?.addEventListener('click', resetIntegrationForm);
   $('checkInternetBtn')?.addEventListener('click', () => refreshInternetConnectivity(false));
   onStatusApplied((status) => updateModuleContacts($('integrationModuleTable'), status));
+  // Every status reply ends with the network evidence; a single refresh goes through the poll's own.
+  addStatusListener(() => applyNetworkEvidence());
+  onStatusRefresh(() => refreshIntegrationStatus(true));
 }
 
 function showMode(badge, text) {
@@ -133,6 +139,7 @@ export async function initIntegrations() {
       '',
     );
   }
+  startIntegrationStatusPoll();
   runIntegrationsReady(state.integrationConfig);
   startConnectivityMonitor();
   startupDone();

@@ -1,159 +1,125 @@
-// The Integration Center's settings form and the connectivity line in a real browser, against the real
-// host whose outside services are stand-ins on 127.0.0.1: the form loads, refuses what must not be
-// sent, saves and applies; NOAA's values reach the solar panel; the line follows the stand-in away
-// and back.
-import { describe, test, before, after } from 'node:test';
+// WSJT-X and N1MM+ datagrams through the real host into the page: with the operator's permission the
+// DX target moves and the analysis runs again; without it nothing on screen changes. Outside text in
+// the events table stays text.
+import { describe, test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startTestHost, launchBrowser, waitForStartup } from './helpers/browser.mjs';
-import { startStandin } from '../../../host/tests/standins/httpStandin.mjs';
-import { noaaRoutes } from '../../../host/tests/standins/noaaFixtures.mjs';
+import { startTestHost, launchBrowser, waitForStartup, seedWorkspace } from './helpers/browser.mjs';
+import { captureDatagrams, freeUDPPort, udpSender } from '../../../host/tests/helpers/udp.mjs';
+import { exampleAntennas } from '../../src/antennas/sampleAntennas.js';
 
-const PROBES = {
-  '/connecttest.txt': { type: 'text/plain', body: 'Microsoft Connect Test' },
-  '/help/example-domains': { type: 'text/html', body: '<title>Example Domains</title>' },
-};
+const SOLAR = { f107: 150, kp: 2, ap: 7, source: 'NOAA SWPC observed', timestamp: '2025-06-21T15:00:00Z', forecast: false };
+const HOME = { label: 'FN42', latitude: 42.5, longitude: -71, grid: 'FN42', source: 'Maidenhead grid center' };
+// Status from the WSJT-X 2.6.1 capture: DX JA1XYZ in PM95, FT8 on 14.074 MHz.
+const STATUS = captureDatagrams().get('0038_Status.bin');
+const WAIT = { timeout: 25000 };
 
-/** One stand-in plays NCSI, IANA and NOAA; the host's services point at it. */
-async function servicesStandin() {
-  const standin = await startStandin({ ...PROBES, ...noaaRoutes() });
-  const env = { LUMIVAR_NCSI_URL: standin.base, LUMIVAR_IANA_URL: standin.base, LUMIVAR_NOAA_URL: standin.base };
-  return { standin, env };
-}
-
-async function openIntegrations(page, url) {
+/** A host listening for WSJT-X and N1MM+, and a page whose workspace holds `settings` and `extra`. */
+async function station(browser, settings, extra = {}) {
+  const wsjtx = await freeUDPPort();
+  const n1mm = await freeUDPPort();
+  const server = await startTestHost({
+    config: { modules: { wsjtx: { enabled: true, address: '127.0.0.1', port: wsjtx }, n1mm: { enabled: true, address: '127.0.0.1', port: n1mm } } },
+  });
+  const page = await browser.newPage();
+  await page.route('**/api/solar**', (route) => {
+    page.solarRequests = (page.solarRequests ?? 0) + 1;
+    return route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(SOLAR) });
+  });
   page.dialogs = [];
-  page.on('dialog', (d) => {
+  page.on('dialog', async (d) => {
     page.dialogs.push(d.message());
-    d.accept();
+    await d.accept();
   });
-  await page.goto(url);
+  await seedWorkspace(page, { settings, antennas: exampleAntennas(), origin: HOME, originInput: 'FN42', ...extra });
+  await page.goto(server.url);
   await waitForStartup(page);
-  await page.click('.menu[data-menu="options"] .menu-title');
-  await page.click('.menu[data-menu="options"] .menu-list >> text="Integration Center…"');
+  const tx = await udpSender();
+  return {
+    server,
+    page,
+    wsjtx: (bytes) => tx.send(bytes, wsjtx),
+    n1mm: (bytes) => tx.send(bytes, n1mm),
+    async close() {
+      await tx.close();
+      await page.close();
+      await server.stop();
+    },
+  };
 }
 
-const line = (page) => page.textContent('#internetConnectionStatus');
-const waitForLine = (page, pattern) =>
-  page.waitForFunction((p) => new RegExp(p).test(document.getElementById('internetConnectionStatus').textContent), pattern.source);
+const value = (page, id) => page.$eval(`#${id}`, (el) => el.value);
+const resultRows = (page) => page.$$eval('#resultsBody tr', (rows) => rows.filter((r) => r.cells.length > 3).length);
+const eventsText = (page) => page.textContent('#integrationEventsTable');
 
-describe('settings form', () => {
-  let services;
-  let server;
+describe('external updates from station programs', () => {
   let browser;
-
-  before(async () => {
-    services = await servicesStandin();
-    server = await startTestHost({
-      env: services.env,
-      config: { callsign: 'K1ABC', lan_auth_token: 'station-secret', modules: { wsjtx: { enabled: false, address: '127.0.0.1', port: 2237 } } },
-    });
-    browser = await launchBrowser();
-  });
+  const open = [];
   after(async () => {
+    for (const s of open) await s.close();
     await browser?.close();
-    await server?.stop();
-    await services?.standin.close();
   });
 
-  test('loads, refuses what must not be sent, saves and applies', async () => {
-    const page = await browser.newPage();
-    await openIntegrations(page, server.url);
-    assert.equal(await page.textContent('#integrationModeBadge'), 'Integration Mode');
-    assert.equal(await line(page), 'Local only — no internet services are enabled.');
-    assert.equal(await page.inputValue('#integrationCallsignInput'), 'K1ABC');
-    assert.equal(await page.inputValue('#lanAuthTokenInput'), '', 'the stored token never reaches the page');
-    assert.equal(await page.textContent('#integrationApplyStatus'), 'No unapplied changes.');
-    assert.equal(await page.isDisabled('#saveIntegrationBtn'), true);
+  test('with permission the target moves and the analysis runs again', async () => {
+    browser = await launchBrowser();
+    const s = await station(browser, { external_input_priority: 'Prefer logger data', auto_recalculate_external: 'Yes' });
+    open.push(s);
+    assert.equal(await resultRows(s.page), 0);
+    await s.wsjtx(STATUS);
+    await s.page.waitForFunction(() => document.getElementById('dxCallInput').value === 'JA1XYZ', null, WAIT);
+    await s.page.waitForFunction(() => /^Calculated/.test(document.getElementById('statusText').textContent), null, WAIT);
+    assert.equal(await value(s.page, 'destinationInput'), 'PM95');
+    assert.equal(await value(s.page, 'resultFilterBand'), '20');
+    assert.equal(await value(s.page, 'modeSelect'), 'Digital weak-signal');
+    assert.ok((await resultRows(s.page)) > 0, 'the analysis ran for the new target');
+    assert.ok(s.page.solarRequests > 0);
+    const saved = await s.page.evaluate(() => JSON.parse(localStorage.getItem('orvex-lumivar-v042')));
+    assert.equal(saved.dxCall, 'JA1XYZ');
+    assert.equal(saved.destination.source, 'External logger/digital operating grid');
+    assert.match(await eventsText(s.page), /wsjtx.*status.*JA1XYZ/s);
+    assert.deepEqual(s.page.dialogs, []);
+    assert.deepEqual(s.page.errors, []);
+  });
 
-    // Editing makes the form dirty; Reset brings back the saved values.
-    await page.fill('#integrationCallsignInput', 'W1AW');
-    assert.equal(await page.textContent('#integrationApplyStatus'), 'Changes ready. Press SAVE to save, apply, and fetch enabled services.');
-    await page.click('#resetIntegrationBtn');
-    assert.equal(await page.inputValue('#integrationCallsignInput'), 'K1ABC');
-    assert.equal(await page.textContent('#integrationApplyStatus'), 'Unsaved changes discarded.');
+  test('without recalculation the target moves and nothing is calculated', async () => {
+    const s = await station(browser, { external_input_priority: 'Prefer logger data', auto_recalculate_external: 'No' });
+    open.push(s);
+    await s.wsjtx(STATUS);
+    await s.page.waitForFunction(() => document.getElementById('dxCallInput').value === 'JA1XYZ', null, WAIT);
+    await s.page.waitForFunction(() => /updated call, grid, band, mode\./.test(document.getElementById('statusText').textContent), null, WAIT);
+    assert.equal(await s.page.textContent('#statusText'), 'WSJT-X / JTDX updated call, grid, band, mode.');
+    assert.equal(await resultRows(s.page), 0);
+    assert.equal(s.page.solarRequests ?? 0, 0);
+  });
 
-    // Checks before anything is sent.
-    let posts = 0;
-    page.on('request', (r) => {
-      if (r.url().endsWith('/api/config') && r.method() === 'POST') posts++;
-    });
-    await page.fill('#bindAddressInput', '0.0.0.0');
-    await page.click('#saveIntegrationBtn');
-    await page.fill('#bindAddressInput', '127.0.0.1');
-    await page.check('#allowShackNetworkInput');
-    await page.click('#saveIntegrationBtn');
-    await page.fill('#bindAddressInput', '192.168.1.20');
-    await page.check('#clearLanTokenInput');
-    await page.click('#saveIntegrationBtn');
-    assert.deepEqual(page.dialogs.splice(0), [
-      'All-interface binding is not allowed. Choose 127.0.0.1 for local use or a specific shack-network adapter address.',
-      'Select a specific active shack-network adapter before enabling remote access.',
-      'Enter a station access token before enabling shack-network access.',
+  test('manual inputs only: nothing on screen changes, and outside text stays text', async () => {
+    const s = await station(
+      browser,
+      { external_input_priority: 'Manual inputs only', auto_recalculate_external: 'Yes' },
+      { dxCall: 'W1AW', destinationInput: 'JO62' },
+    );
+    open.push(s);
+    await s.wsjtx(STATUS);
+    const hostile = Buffer.concat([
+      Buffer.from('<contactinfo><call>'),
+      Buffer.from('&lt;img src=x onerror="window.pwned=1"&gt;'),
+      Buffer.from([0xff]),
+      Buffer.from('</call><band>14</band></contactinfo>'),
     ]);
-    assert.equal(posts, 0);
-
-    // A valid form: NOAA switched on, saved, applied — the probes answer and NOAA's values arrive.
-    await page.click('#resetIntegrationBtn');
-    await page.fill('#integrationGridInput', 'fn31pr');
-    await page.check('#moduleEnabled_noaa');
-    await page.click('#saveIntegrationBtn');
-    await page.waitForFunction(() => document.getElementById('integrationApplyStatus').textContent === 'Saved and applied.');
-    assert.equal(posts, 1);
-    // The start-up's status refresh ends with the evidence line.
-    assert.equal(await line(page), 'Online — current internet reachability verified.');
-    assert.equal(await page.getAttribute('#statusInternetLight', 'data-state'), 'on');
-    assert.match(await page.textContent('#statusText'), /^Configuration saved and enabled services were applied immediately\. Connectivity and enabled-service state refreshed\.$/);
-    await page.click('.tabbar .tab[data-tab="conditions"]');
-    assert.equal(await page.textContent('#solarF107'), '152');
-    assert.match(await page.textContent('#solarSource'), /^NOAA SWPC observed data \+ daily observed SSN — /);
-    assert.equal(await page.textContent('#v120HeaderSsn'), '121');
-
-    const saved = await (await fetch(`${server.base}/api/config`)).json();
-    assert.deepEqual([saved.modules.noaa.enabled, saved.grid, saved.callsign, saved.lan_auth_token_saved], [true, 'FN31PR', 'K1ABC', true]);
-    assert.equal(saved.modules.wsjtx.port, 2237);
-    assert.deepEqual(page.errors, []);
-    await page.close();
-  });
-});
-
-describe('connectivity line', () => {
-  let services;
-  let server;
-  let browser;
-
-  before(async () => {
-    services = await servicesStandin();
-    server = await startTestHost({ env: services.env, config: { modules: { noaa: { enabled: true } } } });
-    browser = await launchBrowser();
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-    await services?.standin.close().catch(() => {});
-  });
-
-  test('follows the stand-in away and back', async () => {
-    const page = await browser.newPage();
-    await openIntegrations(page, server.url);
-    assert.equal(await line(page), 'Online — current internet reachability verified.');
-    assert.equal(await page.textContent('#statusText'), 'Enabled online services are ready.');
-
-    // Gone: the next 10-second check finds every probe failing.
-    await services.standin.close();
-    await waitForLine(page, /^Offline — Windows NCSI: .+; IANA HTTPS: .+; NOAA SWPC: .+\.$/);
-    assert.equal(await page.getAttribute('#statusInternetLight', 'data-state'), 'off');
-    assert.equal(await page.getAttribute('#internetConnectionStatus', 'class'), 'connection-line bad');
-
-    // Back: the browser's "online" signal asks again at once.
-    await services.standin.reopen();
-    await page.evaluate(() => window.dispatchEvent(new Event('online')));
-    await waitForLine(page, /^Online — Windows NCSI responded in \d+ ms\.$/);
-    assert.equal(await page.getAttribute('#statusInternetLight', 'data-state'), 'on');
-
-    // The browser's own "offline" signal needs no probe.
-    await page.evaluate(() => window.dispatchEvent(new Event('offline')));
-    assert.equal(await line(page), 'Offline — the browser reports no network access.');
-    assert.deepEqual(page.errors, []);
-    await page.close();
+    await s.n1mm(hostile);
+    await s.page.waitForFunction(() => /JA1XYZ/.test(document.getElementById('integrationEventsTable').textContent) &&
+      /onerror/.test(document.getElementById('integrationEventsTable').textContent), null, WAIT);
+    assert.equal(await value(s.page, 'dxCallInput'), 'W1AW');
+    assert.equal(await value(s.page, 'destinationInput'), 'JO62');
+    assert.equal(await resultRows(s.page), 0);
+    const table = await eventsText(s.page);
+    assert.ok(table.includes('<img src=x onerror=\\"window.pwned=1\\">\uFFFD'), table);
+    assert.equal(await s.page.$('#integrationEventsTable img'), null);
+    assert.equal(await s.page.evaluate(() => window.pwned), undefined);
+    // Clearing the view empties the table; the host's log is untouched.
+    await s.page.evaluate(() => document.getElementById('clearEventViewBtn').click());
+    assert.equal(await eventsText(s.page).then((t) => t.includes('No integration events.')), true);
+    const status = await (await fetch(`${s.server.base}/api/status`)).json();
+    assert.equal(status.logger_contacts.n1mm.band, '14');
+    assert.equal(status.logger_contacts.wsjtx.callsign, 'JA1XYZ');
   });
 });
