@@ -4,6 +4,7 @@
 #include <shared_mutex>
 
 #include "config/config_changes.hpp"
+#include "integrations/logger_control.hpp"
 #include "server/app_runtime.hpp"
 #include "server/response.hpp"
 #include "server/shack_network.hpp"
@@ -34,10 +35,7 @@ ApplyOutcome applySavedConfig(appRuntime& rt, [[maybe_unused]] const ConfigChang
   ApplyOutcome out;
   // GPS receiver: when `changes.gps`, the receiver connects with the new port and baud rate (auto-connect
   // set and a port given) or stops; its error goes to out.gpsError. Wired when the GPS supervisor lands.
-  //
-  // Logger connectors: restartLoggerConnectors(rt) restarts them from the new configuration; its error
-  // goes to out.connectorError. Wired when the logger connectors land.
-  //
+  if (auto st = restartLoggerConnectors(rt); !st) out.connectorError = st.message();
   // DX cluster: when `changes.cluster`, or when the module is not enabled for this run
   // (rt.moduleEnabled("dxcluster")), the cluster connection is dropped. Wired when the cluster client
   // lands.
