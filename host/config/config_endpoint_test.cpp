@@ -178,6 +178,18 @@ TEST(ConfigEndpoint, TokenIsClearedOnlyOnRequest) {
             "reapplied using the saved adapter, port, and token.");
 }
 
+TEST(ConfigEndpoint, ConnectorFailuresGoIntoTheMessage) {
+  Fixture f;
+  json sent = f.get();
+  sent["modules"]["wsjtx"] = {{"enabled", true}, {"address", "127.0.0.1"}, {"port", 70000}};
+  auto res = f.call("POST", sent.dump());
+  ASSERT_EQ(res.status, 200);
+  EXPECT_EQ(json::parse(res.body)["message"],
+            "Configuration saved and enabled services were applied immediately. One or more optional connectors "
+            "need attention: wsjtx: invalid UDP port");
+  f.rt.closeAll();
+}
+
 TEST(ConfigEndpoint, SafeModeShowsAndSavesTheOperatorsValues) {
   appConfig cfg = defaultConfig();
   cfg.Modules["noaa"].Enabled = true;
