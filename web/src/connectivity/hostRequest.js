@@ -4,6 +4,11 @@
 /** Longest wait for the host (ms); the slowest request here is the connectivity check (5 s at most). */
 const HOST_TIMEOUT_MS = 30000;
 
+/** The message of a failure as the operator reads it, trimmed; `fallback` when there is none. */
+export function errorText(err, fallback = 'request failed') {
+  return String(err?.message ?? err ?? '').trim() || fallback;
+}
+
 /** The text an error reply carries, trimmed, else "HTTP {status}". */
 async function replyError(res) {
   const text = (await res.text().catch(() => '')).trim();

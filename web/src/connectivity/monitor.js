@@ -5,7 +5,7 @@ import { state } from '../state/state.js';
 import { autoConnectSavedCallbooks } from './callbookAutoConnect.js';
 import { setInternetConnectionStatus } from './connectionStatus.js';
 import { lastConnectivityProbeOnline, markProbeStart, setProbeOnline } from './connectivityState.js';
-import { hostJSON } from './hostRequest.js';
+import { errorText, hostJSON } from './hostRequest.js';
 import { notifyConnectivityChange } from './integrationHooks.js';
 import { enabledInternetModules } from './networkModules.js';
 
@@ -17,10 +17,6 @@ const DEFAULT_PROVIDER_WARNING = 'General internet access is available, but NOAA
 let checkInFlight = false;
 let timer = null;
 let browserSignalsWired = false;
-
-function errorText(err) {
-  return String(err?.message ?? err ?? '').trim() || 'request failed';
-}
 
 /**
  * One check of the host's connectivity endpoint, shown on the status line. Skipped without a host, in

@@ -8,16 +8,12 @@ import { autoConnectSavedCallbooks } from './callbookAutoConnect.js';
 import { refreshStatusOnce, setInternetConnectionStatus } from './connectionStatus.js';
 import { setProbeOnline } from './connectivityState.js';
 import { activeInternetEvidence } from './evidence.js';
-import { hostJSON } from './hostRequest.js';
+import { errorText, hostJSON } from './hostRequest.js';
 import { clusterConnectorHook, notifyConnectivityChange } from './integrationHooks.js';
 import { LOCAL_ONLY_LINE } from './monitor.js';
 import { enabledInternetModules, moduleEnabled } from './networkModules.js';
 
 const DEFAULT_PROVIDER_WARNING = 'Internet is reachable, but NOAA SWPC is unavailable.';
-
-function errorText(err) {
-  return String(err?.message ?? err ?? '').trim() || 'Internet connection unavailable';
-}
 
 // NOAA's values again, fresh, when NOAA supplies the solar record; the reason when it could not.
 async function reloadSolar() {
@@ -80,7 +76,7 @@ export async function autoConnectIntegrationsAtStartup() {
     }
     return { ok: true, message: '' };
   } catch (err) {
-    const message = errorText(err);
+    const message = errorText(err, 'Internet connection unavailable');
     setProbeOnline(false);
     const evidence = activeInternetEvidence(state.integrationStatus);
     if (evidence.length) {

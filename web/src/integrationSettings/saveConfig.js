@@ -3,7 +3,7 @@
 import { autoConnectSavedCallbooks } from '../connectivity/callbookAutoConnect.js';
 import { refreshStatusOnce } from '../connectivity/connectionStatus.js';
 import { lastConnectivityProbeOnline } from '../connectivity/connectivityState.js';
-import { hostJSON } from '../connectivity/hostRequest.js';
+import { errorText, hostJSON } from '../connectivity/hostRequest.js';
 import { callbookLoginTester, notifyCallbookStatusChange } from '../connectivity/integrationHooks.js';
 import { moduleEnabled } from '../connectivity/networkModules.js';
 import { autoConnectIntegrationsAtStartup } from '../connectivity/startup.js';
@@ -19,10 +19,6 @@ const CALLBOOKS = [
   ['qrz', 'QRZ XML'],
   ['hamqth', 'HamQTH'],
 ];
-
-function errorText(err) {
-  return String(err?.message ?? err ?? '').trim() || 'request failed';
-}
 
 /**
  * The working configuration after a save: what was sent, with the token and passwords never kept in
