@@ -51,3 +51,14 @@ test('whole analyses match the golden file field by field', () => {
   assert.equal(first, got.length === expected.length ? -1 : first, 'differing line count');
   assert.equal(got[first], expected[first], `first difference at line ${first + 1}`);
 });
+
+test('outlook rows work their texts out when read, and copy and assign like plain records', () => {
+  const [, instant, mode, solar, selection, inputs] = MODEL_SCENARIOS[0];
+  const row = computeAnalysis(instant, mode, solar, selection, inputs).seasonal.Summer[0];
+  const copy = structuredClone(row);
+  assert.deepEqual(Object.keys(copy), Object.keys(row));
+  assert.match(copy.best_window, /^\d{4}-07-15 \d\d:00–\d\d:00 UTC; /);
+  assert.equal(JSON.parse(JSON.stringify(row)).assumptions, row.assumptions);
+  row.best_window = 'replaced';
+  assert.equal(row.best_window, 'replaced');
+});
