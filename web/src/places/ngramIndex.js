@@ -6,7 +6,7 @@
 // that are just one, which are exactly the 100/72/45 tiers of the alias match. N-grams never span
 // the "|" between aliases or any character outside the normalized alphabet, because a normalized
 // query cannot match across those either. Lookups are in ngramLookup.js.
-import { CITY, cityText } from './cityFields.js';
+import { CITY } from './cityFields.js';
 
 /** Symbols of the normalized alphabet: a–z, 0–9 and the space. */
 export const SYMBOLS = 37;
@@ -41,101 +41,139 @@ export function symbolAt(text, k) {
   return ch < 128 ? SYMBOL_OF[ch] : -1;
 }
 
-function visitOnce(code, id, stamp, visit) {
-  if (stamp[code] !== id) {
-    stamp[code] = id;
-    visit(code);
-  }
+/**
+ * Scratch arrays for building chunks; reusable across the chunks of one record list. `tally` holds, per
+ * posting code, the last record that had it and its count in the chunk side by side, so the one memory
+ * line read for a code serves both; `stamp` the last record of each trigram edge code.
+ */
+export function createBuildScratch() {
+  const tally = new Int32Array(2 * NGRAM_SLOTS);
+  for (let code = 0; code < NGRAM_SLOTS; code += 1) tally[2 * code] = -1;
+  return { tally, stamp: new Int32Array(ALL_CODES - NGRAM_SLOTS).fill(-1), codes: new Uint32Array(1 << 18) };
 }
 
 /**
- * Calls visit(code) once for every distinct n-gram code of an alias field (stamp[code] is set to id
- * to skip repeats); used by both build passes.
+ * Appends a posting code of record `id` to codes[count] unless the record already had it, and counts
+ * it in the tally; returns the new length of the codes.
  */
-function eachNgram(field, id, stamp, visit) {
-  let prev1 = -1;
-  let prev2 = -1;
-  let aliasStart = 0;
-  for (let k = 0; k < field.length; k += 1) {
-    const s = symbolAt(field, k);
-    if (s < 0) {
-      prev1 = -1;
-      prev2 = -1;
-      if (field.charCodeAt(k) === 124) aliasStart = k + 1; // "|"
-      continue;
-    }
-    if (prev1 >= 0) {
-      const bigram = prev1 * SYMBOLS + s;
-      visitOnce(bigram, id, stamp, visit);
-      if (k - 1 === aliasStart) {
-        visitOnce(STARTING + bigram, id, stamp, visit);
-        if (k + 1 === field.length || field.charCodeAt(k + 1) === 124) visitOnce(WHOLE + bigram, id, stamp, visit);
-      }
-      if (prev2 >= 0) {
-        const trigram = prev2 * BIGRAMS + bigram;
-        visitOnce(TRIGRAMS + trigram, id, stamp, visit);
-        if (k - 2 === aliasStart) {
-          visitOnce(STARTING_TRIGRAMS + trigram, id, stamp, visit);
-          if (k + 1 === field.length || field.charCodeAt(k + 1) === 124) visitOnce(WHOLE_TRIGRAMS + trigram, id, stamp, visit);
-        }
-      }
-    }
-    prev2 = prev1;
-    prev1 = s;
-  }
-}
-
-/** Scratch arrays for building chunks; reusable across the chunks of one record list. */
-export function createBuildScratch() {
-  return { countStamp: new Int32Array(ALL_CODES).fill(-1), fillStamp: new Int32Array(ALL_CODES).fill(-1) };
+function keepCode(tally, codes, count, code, id) {
+  const at = 2 * code;
+  if (tally[at] === id) return count;
+  tally[at] = id;
+  tally[at + 1] += 1;
+  codes[count] = code;
+  return count + 1;
 }
 
 /**
  * Builds the index of records start…end−1 (at most MAX_CHUNK_RECORDS) a slice at a time, so a page
  * can spread the work over many short turns: step(count) works through at most `count` more records
  * and returns the finished chunk (see buildNgramChunk) once the last one is done, else null.
+ *
+ * Each alias field is read once: its distinct posting codes are counted and kept in the scratch list
+ * `codes` (record by record, ending at ends[local]), and the trigrams that begin an alias or are one go
+ * straight to their lists. When every record is read, the counts become the offsets and a second pass
+ * over the kept codes, not over the texts, fills the posting lists.
  */
 export function ngramChunkBuilder(records, start, end, scratch = createBuildScratch()) {
   if (end - start > MAX_CHUNK_RECORDS) throw new RangeError('chunk too large');
   const offsets = new Uint32Array(NGRAM_SLOTS + 1);
-  const edges = { starting: new GrowingList(), whole: new GrowingList() };
-  let counting = true;
+  const ends = new Uint32Array(end - start);
+  const starting = new GrowingList();
+  const whole = new GrowingList();
+  const { tally, stamp } = scratch;
+  let used = 0; // codes kept in scratch.codes so far
+  let scanning = true;
   let next = start;
   let postings = null;
   let cursor = null;
-  let local = 0;
-  const count = (code) => {
-    if (code < NGRAM_SLOTS) offsets[code + 1] += 1;
-  };
-  const fill = (code) => {
-    if (code < NGRAM_SLOTS) {
+
+  function scan(i) {
+    const local = i - start;
+    const value = records[i]?.[CITY.PLACE_ALIASES];
+    const field = typeof value === 'string' ? value : '';
+    const n = field.length;
+    // A record has at most five posting codes per character; make room for them first.
+    if (used + 5 * n > scratch.codes.length) {
+      const grown = new Uint32Array(Math.max(2 * scratch.codes.length, used + 5 * n));
+      grown.set(scratch.codes.subarray(0, used));
+      scratch.codes = grown;
+    }
+    const codes = scratch.codes;
+    let count = used;
+    let prev1 = -1;
+    let prev2 = -1;
+    let aliasStart = 0;
+    for (let k = 0; k < n; k += 1) {
+      const ch = field.charCodeAt(k);
+      const s = ch < 128 ? SYMBOL_OF[ch] : -1;
+      if (s < 0) {
+        prev1 = -1;
+        prev2 = -1;
+        if (ch === 124) aliasStart = k + 1; // "|"
+        continue;
+      }
+      if (prev1 >= 0) {
+        const bigram = prev1 * SYMBOLS + s;
+        count = keepCode(tally, codes, count, bigram, i);
+        if (prev2 >= 0) count = keepCode(tally, codes, count, TRIGRAMS + prev2 * BIGRAMS + bigram, i);
+        if (k - 2 <= aliasStart) {
+          const aliasEnds = k + 1 === n || field.charCodeAt(k + 1) === 124;
+          if (k - 1 === aliasStart) {
+            count = keepCode(tally, codes, count, STARTING + bigram, i);
+            if (aliasEnds) count = keepCode(tally, codes, count, WHOLE + bigram, i);
+          } else if (k - 2 === aliasStart && prev2 >= 0) {
+            // Trigrams that begin an alias, or are one, are listed apart (once per record).
+            const trigram = prev2 * BIGRAMS + bigram;
+            const code = STARTING_TRIGRAMS - NGRAM_SLOTS + trigram;
+            if (stamp[code] !== i) {
+              stamp[code] = i;
+              starting.push(trigram * 65536 + local);
+            }
+            const wholeCode = WHOLE_TRIGRAMS - NGRAM_SLOTS + trigram;
+            if (aliasEnds && stamp[wholeCode] !== i) {
+              stamp[wholeCode] = i;
+              whole.push(trigram * 65536 + local);
+            }
+          }
+        }
+      }
+      prev2 = prev1;
+      prev1 = s;
+    }
+    used = count;
+    ends[local] = used;
+  }
+
+  function fill(local) {
+    const codes = scratch.codes;
+    for (let p = local === 0 ? 0 : ends[local - 1]; p < ends[local]; p += 1) {
+      const code = codes[p];
       postings[cursor[code]] = local;
       cursor[code] += 1;
-    } else if (code < WHOLE_TRIGRAMS) {
-      edges.starting.push((code - STARTING_TRIGRAMS) * 65536 + local);
-    } else {
-      edges.whole.push((code - WHOLE_TRIGRAMS) * 65536 + local);
     }
-  };
+  }
+
   return {
     step(limit = Infinity) {
       const stop = Math.min(end, next + limit);
-      if (counting) {
-        for (; next < stop; next += 1) eachNgram(cityText(records[next], CITY.PLACE_ALIASES), next, scratch.countStamp, count);
+      if (scanning) {
+        for (; next < stop; next += 1) scan(next);
         if (next < end) return null;
-        for (let code = 0; code < NGRAM_SLOTS; code += 1) offsets[code + 1] += offsets[code];
+        // Counts to offsets; the tally's counts start again at 0 for the next chunk.
+        for (let code = 0; code < NGRAM_SLOTS; code += 1) {
+          offsets[code + 1] = offsets[code] + tally[2 * code + 1];
+          tally[2 * code + 1] = 0;
+        }
         postings = new Uint16Array(offsets[NGRAM_SLOTS]);
         cursor = offsets.slice(0, NGRAM_SLOTS);
-        counting = false;
+        scanning = false;
         next = start;
         return null;
       }
-      for (; next < stop; next += 1) {
-        local = next - start;
-        eachNgram(cityText(records[next], CITY.PLACE_ALIASES), next, scratch.fillStamp, fill);
-      }
+      for (; next < stop; next += 1) fill(next - start);
       if (next < end) return null;
-      return { start, end, offsets, postings, startingTrigrams: edges.starting.sorted(), wholeTrigrams: edges.whole.sorted() };
+      return { start, end, offsets, postings, startingTrigrams: starting.sorted(), wholeTrigrams: whole.sorted() };
     },
   };
 }
