@@ -27,6 +27,10 @@ export const NGRAM_SLOTS = TRIGRAMS + SYMBOLS * BIGRAMS;
 const STARTING_TRIGRAMS = NGRAM_SLOTS;
 const WHOLE_TRIGRAMS = NGRAM_SLOTS + SYMBOLS * BIGRAMS;
 const ALL_CODES = WHOLE_TRIGRAMS + SYMBOLS * BIGRAMS;
+/** Number of trigram codes. */
+const TRIGRAM_COUNT = SYMBOLS * BIGRAMS;
+// Edge lists at least this long are put in order by a counting sort rather than a comparison sort.
+const COUNTING_SORT_FROM = 4096;
 /** Most records in one chunk: local record numbers are stored as 16-bit values. */
 export const MAX_CHUNK_RECORDS = 65536;
 
@@ -49,7 +53,12 @@ export function symbolAt(text, k) {
 export function createBuildScratch() {
   const tally = new Int32Array(2 * NGRAM_SLOTS);
   for (let code = 0; code < NGRAM_SLOTS; code += 1) tally[2 * code] = -1;
-  return { tally, stamp: new Int32Array(ALL_CODES - NGRAM_SLOTS).fill(-1), codes: new Uint32Array(1 << 18) };
+  return {
+    tally,
+    stamp: new Int32Array(ALL_CODES - NGRAM_SLOTS).fill(-1),
+    codes: new Uint32Array(1 << 18),
+    counts: new Uint32Array(TRIGRAM_COUNT + 1),
+  };
 }
 
 /**
@@ -63,6 +72,93 @@ function keepCode(tally, codes, count, code, id) {
   tally[at + 1] += 1;
   codes[count] = code;
   return count + 1;
+}
+
+/**
+ * Reads one alias field of record `id` (local number `local` in its chunk): appends its distinct
+ * posting codes to scratch.codes from `count` on (counting them in scratch.tally) and its trigram edges
+ * to the two lists; returns the new length of the codes. Kept apart from the chunk builder so the
+ * engine optimises this loop once for every chunk.
+ */
+function scanField(field, id, local, scratch, count, starting, whole) {
+  const { tally, codes } = scratch;
+  const n = field.length;
+  let prev1 = -1;
+  let prev2 = -1;
+  let aliasStart = 0;
+  for (let k = 0; k < n; k += 1) {
+    const ch = field.charCodeAt(k);
+    const s = ch < 128 ? SYMBOL_OF[ch] : -1;
+    if (s < 0) {
+      prev1 = -1;
+      prev2 = -1;
+      if (ch === 124) aliasStart = k + 1; // "|"
+      continue;
+    }
+    if (prev1 >= 0) {
+      // The bigram and trigram that end here, each kept once per record (written out: this is the
+      // loop the whole build spends its time in).
+      const bigram = prev1 * SYMBOLS + s;
+      let at = 2 * bigram;
+      if (tally[at] !== id) {
+        tally[at] = id;
+        tally[at + 1] += 1;
+        codes[count++] = bigram;
+      }
+      if (prev2 >= 0) {
+        const code = TRIGRAMS + prev2 * BIGRAMS + bigram;
+        at = 2 * code;
+        if (tally[at] !== id) {
+          tally[at] = id;
+          tally[at + 1] += 1;
+          codes[count++] = code;
+        }
+      }
+      if (k - 2 <= aliasStart) count = aliasEdges(field, k, aliasStart, prev2, bigram, id, local, scratch, count, starting, whole);
+    }
+    prev2 = prev1;
+    prev1 = s;
+  }
+  return count;
+}
+
+/**
+ * The codes of an alias's first bigram or first trigram, which ends at position k of the field: the
+ * bigram that begins an alias (and is one), or the trigram that begins an alias (and is one), this last
+ * listed apart. Returns the new length of the codes.
+ */
+function aliasEdges(field, k, aliasStart, prev2, bigram, id, local, scratch, count, starting, whole) {
+  const { tally, stamp, codes } = scratch;
+  const aliasEnds = k + 1 === field.length || field.charCodeAt(k + 1) === 124;
+  if (k - 1 === aliasStart) {
+    count = keepCode(tally, codes, count, STARTING + bigram, id);
+    if (aliasEnds) count = keepCode(tally, codes, count, WHOLE + bigram, id);
+  } else if (k - 2 === aliasStart && prev2 >= 0) {
+    const trigram = prev2 * BIGRAMS + bigram;
+    const code = STARTING_TRIGRAMS - NGRAM_SLOTS + trigram;
+    if (stamp[code] !== id) {
+      stamp[code] = id;
+      starting.push(trigram * 65536 + local);
+    }
+    const wholeCode = WHOLE_TRIGRAMS - NGRAM_SLOTS + trigram;
+    if (aliasEnds && stamp[wholeCode] !== id) {
+      stamp[wholeCode] = id;
+      whole.push(trigram * 65536 + local);
+    }
+  }
+  return count;
+}
+
+/**
+ * Adds record `local` to the posting list of each of its kept codes (codes[from…to−1]); `cursor` holds
+ * the next free place of each list.
+ */
+function fillPostings(codes, from, to, postings, cursor, local) {
+  for (let p = from; p < to; p += 1) {
+    const code = codes[p];
+    postings[cursor[code]] = local;
+    cursor[code] += 1;
+  }
 }
 
 /**
@@ -81,7 +177,7 @@ export function ngramChunkBuilder(records, start, end, scratch = createBuildScra
   const ends = new Uint32Array(end - start);
   const starting = new GrowingList();
   const whole = new GrowingList();
-  const { tally, stamp } = scratch;
+  const { tally } = scratch;
   let used = 0; // codes kept in scratch.codes so far
   let scanning = true;
   let next = start;
@@ -89,69 +185,20 @@ export function ngramChunkBuilder(records, start, end, scratch = createBuildScra
   let cursor = null;
 
   function scan(i) {
-    const local = i - start;
     const value = records[i]?.[CITY.PLACE_ALIASES];
     const field = typeof value === 'string' ? value : '';
-    const n = field.length;
     // A record has at most five posting codes per character; make room for them first.
-    if (used + 5 * n > scratch.codes.length) {
-      const grown = new Uint32Array(Math.max(2 * scratch.codes.length, used + 5 * n));
+    if (used + 5 * field.length > scratch.codes.length) {
+      const grown = new Uint32Array(Math.max(2 * scratch.codes.length, used + 5 * field.length));
       grown.set(scratch.codes.subarray(0, used));
       scratch.codes = grown;
     }
-    const codes = scratch.codes;
-    let count = used;
-    let prev1 = -1;
-    let prev2 = -1;
-    let aliasStart = 0;
-    for (let k = 0; k < n; k += 1) {
-      const ch = field.charCodeAt(k);
-      const s = ch < 128 ? SYMBOL_OF[ch] : -1;
-      if (s < 0) {
-        prev1 = -1;
-        prev2 = -1;
-        if (ch === 124) aliasStart = k + 1; // "|"
-        continue;
-      }
-      if (prev1 >= 0) {
-        const bigram = prev1 * SYMBOLS + s;
-        count = keepCode(tally, codes, count, bigram, i);
-        if (prev2 >= 0) count = keepCode(tally, codes, count, TRIGRAMS + prev2 * BIGRAMS + bigram, i);
-        if (k - 2 <= aliasStart) {
-          const aliasEnds = k + 1 === n || field.charCodeAt(k + 1) === 124;
-          if (k - 1 === aliasStart) {
-            count = keepCode(tally, codes, count, STARTING + bigram, i);
-            if (aliasEnds) count = keepCode(tally, codes, count, WHOLE + bigram, i);
-          } else if (k - 2 === aliasStart && prev2 >= 0) {
-            // Trigrams that begin an alias, or are one, are listed apart (once per record).
-            const trigram = prev2 * BIGRAMS + bigram;
-            const code = STARTING_TRIGRAMS - NGRAM_SLOTS + trigram;
-            if (stamp[code] !== i) {
-              stamp[code] = i;
-              starting.push(trigram * 65536 + local);
-            }
-            const wholeCode = WHOLE_TRIGRAMS - NGRAM_SLOTS + trigram;
-            if (aliasEnds && stamp[wholeCode] !== i) {
-              stamp[wholeCode] = i;
-              whole.push(trigram * 65536 + local);
-            }
-          }
-        }
-      }
-      prev2 = prev1;
-      prev1 = s;
-    }
-    used = count;
-    ends[local] = used;
+    used = scanField(field, i, i - start, scratch, used, starting, whole);
+    ends[i - start] = used;
   }
 
   function fill(local) {
-    const codes = scratch.codes;
-    for (let p = local === 0 ? 0 : ends[local - 1]; p < ends[local]; p += 1) {
-      const code = codes[p];
-      postings[cursor[code]] = local;
-      cursor[code] += 1;
-    }
+    fillPostings(scratch.codes, local === 0 ? 0 : ends[local - 1], ends[local], postings, cursor, local);
   }
 
   return {
@@ -173,7 +220,8 @@ export function ngramChunkBuilder(records, start, end, scratch = createBuildScra
       }
       for (; next < stop; next += 1) fill(next - start);
       if (next < end) return null;
-      return { start, end, offsets, postings, startingTrigrams: starting.sorted(), wholeTrigrams: whole.sorted() };
+      const { counts } = scratch;
+      return { start, end, offsets, postings, startingTrigrams: starting.sorted(counts), wholeTrigrams: whole.sorted(counts) };
     },
   };
 }
@@ -195,9 +243,25 @@ class GrowingList {
     this.length += 1;
   }
 
-  /** The numbers in ascending order, in an array of their own. */
-  sorted() {
-    return this.items.slice(0, this.length).sort();
+  /**
+   * The entries (trigram × 65536 + local number, pushed in ascending local order) in ascending order,
+   * in an array of their own. A long list is put in order by a counting sort on the trigram, which
+   * keeps the local numbers in the order pushed; `counts` is scratch of TRIGRAM_COUNT + 1 zeros, left
+   * zeroed again.
+   */
+  sorted(counts) {
+    const n = this.length;
+    const items = this.items;
+    if (n < COUNTING_SORT_FROM) return items.slice(0, n).sort();
+    for (let p = 0; p < n; p += 1) counts[(items[p] >>> 16) + 1] += 1;
+    for (let t = 0; t < TRIGRAM_COUNT; t += 1) counts[t + 1] += counts[t];
+    const out = new Uint32Array(n);
+    for (let p = 0; p < n; p += 1) {
+      const value = items[p];
+      out[counts[value >>> 16]++] = value;
+    }
+    counts.fill(0);
+    return out;
   }
 }
 
