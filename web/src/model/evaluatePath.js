@@ -112,8 +112,8 @@ export function stationLink(analysis, station, band, pathRecord, candidate, scor
   };
 }
 
-/** The fields of a band result up to the advanced adjustment: names, the score and every number. */
-export function resultFields(station, band, pathRecord, candidate, link) {
+/** A band result record from a station's link; `texts` gives best_window, seasonal_note, solar_note, assumptions. */
+export function bandResult(station, band, pathRecord, candidate, link, texts) {
   return {
     band,
     antenna: station.name,
@@ -133,6 +133,10 @@ export function resultFields(station, band, pathRecord, candidate, link) {
     power_at_antenna_w: link.powerAtAntenna,
     eirp_dbw: link.eirp,
     advanced_adjustment_db: link.advanced,
+    best_window: texts.best_window,
+    seasonal_note: texts.seasonal_note,
+    solar_note: texts.solar_note,
+    assumptions: texts.assumptions,
   };
 }
 
@@ -157,20 +161,17 @@ export function evaluatePrepared(analysis, instant, pathType, mode) {
     const found = bandCandidate(analysis, instant, pathRecord, band);
     if (!found) continue;
     const { bases, candidate, score0 } = found;
-    // One window and one pair of notes per band and path, shared by every antenna on it.
-    const windowText = scanBases(bases, instant.day, analysis.weighting, origin, destination, analysis.sourceLabel);
-    const seasonalNote = candidate.seasonal_note;
-    const solarNote = `${analysis.solarPrefix} ${candidate.explanation}`;
+    const texts = {
+      best_window: scanBases(bases, instant.day, analysis.weighting, origin, destination, analysis.sourceLabel),
+      seasonal_note: candidate.seasonal_note,
+      solar_note: `${analysis.solarPrefix} ${candidate.explanation}`,
+      assumptions: '',
+    };
     for (const station of analysis.stationsFor(band)) {
       const notes = [];
       const link = stationLink(analysis, station, band, pathRecord, candidate, score0, M, notes);
-      results.push({
-        ...resultFields(station, band, pathRecord, candidate, link),
-        best_window: windowText,
-        seasonal_note: seasonalNote,
-        solar_note: solarNote,
-        assumptions: pathRecord.assumptionsPrefix + notes.join('; '),
-      });
+      texts.assumptions = pathRecord.assumptionsPrefix + notes.join('; ');
+      results.push(bandResult(station, band, pathRecord, candidate, link, texts));
     }
   }
   return results;

@@ -1,7 +1,7 @@
 // The whole analysis for one instant, and the four-season outlook of the same route.
 import { BAND_ORDER } from '../core/bands.js';
 import { instantMs } from './modelInputs.js';
-import { bandCandidate, evaluatePrepared, prepareAnalysis, prepareInstant, resultFields, stationLink } from './evaluatePath.js';
+import { bandCandidate, bandResult, evaluatePrepared, prepareAnalysis, prepareInstant, stationLink } from './evaluatePath.js';
 import { modeBonus } from './linkTerms.js';
 import { resultSort } from './ordering.js';
 import { daySkies, scanBases } from './windowScan.js';
@@ -27,14 +27,31 @@ function _paths(pathSelection) {
  * compute(key) when first read, then kept; assigning one simply stores it. They are ordinary
  * enumerable fields in their usual place, so a copy, a spread or JSON of the row holds them too.
  */
-function _outlookRow(fields, compute) {
+function _outlookRow(r, compute) {
   const texts = {};
   const read = (key) => {
     if (!Object.hasOwn(texts, key)) texts[key] = compute(key);
     return texts[key];
   };
   return {
-    ...fields,
+    band: r.band,
+    antenna: r.antenna,
+    path_type: r.path_type,
+    score: r.score,
+    quality: r.quality,
+    mechanism: r.mechanism,
+    distance_miles: r.distance_miles,
+    azimuth_deg: r.azimuth_deg,
+    display_bearing_deg: r.display_bearing_deg,
+    bearing_reference: r.bearing_reference,
+    required_elevation_deg: r.required_elevation_deg,
+    estimated_hops: r.estimated_hops,
+    estimated_gain_dbi: r.estimated_gain_dbi,
+    pattern_penalty_db: r.pattern_penalty_db,
+    height_penalty_db: r.height_penalty_db,
+    power_at_antenna_w: r.power_at_antenna_w,
+    eirp_dbw: r.eirp_dbw,
+    advanced_adjustment_db: r.advanced_adjustment_db,
     get best_window() {
       return read('best_window');
     },
@@ -97,7 +114,7 @@ function _seasonRows(analysis, ms, paths, mode) {
         stationLink(analysis, best, band, pathRecord, candidate, score0, M, notes);
         return pathRecord.assumptionsPrefix + notes.join('; ');
       };
-      rows.push(_outlookRow(resultFields(best, band, pathRecord, candidate, bestLink), compute));
+      rows.push(_outlookRow(bandResult(best, band, pathRecord, candidate, bestLink, {}), compute));
     }
   }
   return rows;
