@@ -4,19 +4,13 @@
 // as it stood before the work on its speed (commit a0bab92, taken from git into a temporary folder), and
 // checks that both give the same results to the last digit and character.
 // Usage: node bench/model.bench.mjs [runs]   (default 400)
-import { execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import { fileURLToPath, pathToFileURL } from 'node:url';
 import { isDeepStrictEqual } from 'node:util';
 import { BAND_ORDER } from '../web/src/core/bands.js';
 import { computeAnalysis } from '../web/src/model/index.js';
 import { benchAntennas } from './helpers/benchAntennas.mjs';
+import { REFERENCE_COMMIT, importAtCommit } from './helpers/referenceCommit.mjs';
 
-const REFERENCE_COMMIT = 'a0bab92';
 const RUNS = Number(process.argv[2]) || 400;
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const antennas = benchAntennas(30);
 const inputs = (count) => ({
   origin: { latitude: 30.5, longitude: -97 },
@@ -27,22 +21,6 @@ const inputs = (count) => ({
 });
 const solar = { f107: 150, kp: 3, ap: 12, source: 'NOAA SWPC observed data', forecast: false };
 const instant = new Date(Date.UTC(2025, 5, 21, 15));
-
-/** The reference model's computeAnalysis, or null when the commit is not in this clone. */
-async function referenceModel() {
-  const dir = mkdtempSync(path.join(os.tmpdir(), 'lumivar-model-ref-'));
-  try {
-    const archive = execFileSync('git', ['-C', root, 'archive', REFERENCE_COMMIT, 'web/src'], { stdio: ['ignore', 'pipe', 'ignore'] });
-    execFileSync('tar', ['-x', '-C', dir], { input: archive });
-    // The reference folder has no package.json of its own; mark its modules as ES modules.
-    writeFileSync(path.join(dir, 'package.json'), '{"type":"module"}');
-    const module = await import(pathToFileURL(path.join(dir, 'web/src/model/index.js')).href);
-    return { computeAnalysis: module.computeAnalysis, dir };
-  } catch {
-    rmSync(dir, { recursive: true, force: true });
-    return null;
-  }
-}
 
 /** A whole analysis as plain data: every field of every result and outlook row. */
 function plain({ results, seasonal }) {
@@ -61,7 +39,8 @@ function time(fn, args) {
   return Number(process.hrtime.bigint() - start) / 1e6;
 }
 
-const reference = await referenceModel();
+const loaded = await importAtCommit('model/index.js');
+const reference = loaded && { computeAnalysis: loaded.module.computeAnalysis };
 if (!reference) console.log(`model: reference commit ${REFERENCE_COMMIT} not available; timing the current model alone`);
 try {
   for (const count of [1, 3, 10, 30]) {
@@ -91,5 +70,5 @@ try {
   }
   console.log('model: targets: 3 antennas at most 2 ms and at most 0.5 of the reference; 30 antennas under 10 ms');
 } finally {
-  if (reference) rmSync(reference.dir, { recursive: true, force: true });
+  loaded?.cleanup();
 }

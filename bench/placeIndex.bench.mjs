@@ -5,37 +5,21 @@
 // a0bab92, taken from git into a temporary folder), with a check that both indexes answer a set of
 // searches the same and that those answers equal the plain full scan.
 // Usage: node bench/placeIndex.bench.mjs [runs]   (default 7)
-import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import os from 'node:os';
+import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import vm from 'node:vm';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { fileURLToPath } from 'node:url';
 import { isDeepStrictEqual } from 'node:util';
 import { createPlaceSearch } from '../web/src/places/placeSearch.js';
 import { searchOfflineCitiesFullScan } from '../web/src/places/searchReference.js';
+import { REFERENCE_COMMIT, importAtCommit } from './helpers/referenceCommit.mjs';
 
-const REFERENCE_COMMIT = 'a0bab92';
 const runs = Math.max(1, Number(process.argv[2]) || 7);
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const QUERIES = [
   'Paris', 'Silsbee TX', 'sa', 'san', 'st', 'la paz bolivia', 'Kansas City Missouri', 'Richmond British Columbia Canada',
   'Sant Julià de Lòria', 'Springfield, Illinois', 'New York, NY, United States', 'zzz', 'muenchen',
 ];
-
-async function referenceSearch() {
-  const dir = mkdtempSync(path.join(os.tmpdir(), 'lumivar-index-ref-'));
-  try {
-    const archive = execFileSync('git', ['-C', root, 'archive', REFERENCE_COMMIT, 'web/src'], { stdio: ['ignore', 'pipe', 'ignore'] });
-    execFileSync('tar', ['-x', '-C', dir], { input: archive });
-    writeFileSync(path.join(dir, 'package.json'), '{"type":"module"}');
-    const module = await import(pathToFileURL(path.join(dir, 'web/src/places/placeSearch.js')).href);
-    return { createPlaceSearch: module.createPlaceSearch, dir };
-  } catch {
-    rmSync(dir, { recursive: true, force: true });
-    return null;
-  }
-}
 
 /** CPU milliseconds (user + system) and the search of one whole build. */
 function build(create, records) {
@@ -51,7 +35,8 @@ const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const ctx = { window: {} };
 vm.runInNewContext(readFileSync(path.join(root, 'build', 'static', 'cities.js'), 'utf8'), ctx);
 const records = ctx.window.ORVEX_CITY_DATA.records;
-const reference = await referenceSearch();
+const loaded = await importAtCommit('places/placeSearch.js');
+const reference = loaded && { createPlaceSearch: loaded.module.createPlaceSearch };
 if (!reference) console.log(`placeIndex: reference commit ${REFERENCE_COMMIT} not available; timing the current build alone`);
 try {
   const now = [];
@@ -80,5 +65,5 @@ try {
   );
   if (!sameAsScan || sameAsBefore === false) process.exitCode = 1;
 } finally {
-  if (reference) rmSync(reference.dir, { recursive: true, force: true });
+  loaded?.cleanup();
 }

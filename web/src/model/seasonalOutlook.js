@@ -26,6 +26,8 @@ function _paths(pathSelection) {
  * A band result whose texts (best_window, seasonal_note, solar_note, assumptions) are worked out by
  * compute(key) when first read, then kept; assigning one simply stores it. They are ordinary
  * enumerable fields in their usual place, so a copy, a spread or JSON of the row holds them too.
+ * The fields are written out one by one: a spread into a literal with accessors costs the engine
+ * several times as much, more than the outlook saves.
  */
 function _outlookRow(r, compute) {
   const texts = {};
