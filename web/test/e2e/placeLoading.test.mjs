@@ -4,23 +4,13 @@
 // The test holds cities.js back (or fails it) through the browser's request routing.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startTestHost, launchBrowser, offlineCopy, waitForStartup } from './helpers/browser.mjs';
+import {
+  startTestHost, launchBrowser, offlineCopy, waitForStartup, resolveEndpoint as resolve, waitForStatus as statusIs,
+} from './helpers/browser.mjs';
 
 const NOT_FOUND =
   'Error: No matching offline place was found. Add state/province and country, enter decimal latitude/longitude, or explicitly enable online place-name lookup in Integration or LAN Mode.';
 const badge = (page) => page.textContent('#offlinePlacesBadge');
-
-async function resolve(page, which, text) {
-  await page.evaluate(() => {
-    document.getElementById('statusText').textContent = '';
-  });
-  await page.fill(`#${which}Input`, text);
-  await page.click(which === 'origin' ? '#resolveOriginBtn' : '#resolveDestinationBtn');
-}
-
-async function statusIs(page, text) {
-  await page.waitForFunction((t) => document.getElementById('statusText').textContent === t, text);
-}
 
 /** Opens the page with cities.js held back until release() (or answered by `fail` instead). */
 async function openHeld(browser, url, { fail = false } = {}) {
