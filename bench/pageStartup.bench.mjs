@@ -57,7 +57,10 @@ try {
       await tab.evaluate(() => {
         const data = performance.getEntriesByName('lumivar-place-data')[0];
         const index = performance.getEntriesByName('lumivar-place-index')[0];
-        return { ready: window.readyMs, data: data.startTime, index: index.startTime, records: data.detail.records, buildMs: index.detail.buildMs };
+        return {
+          ready: window.readyMs, data: data.startTime, index: index.startTime, records: data.detail.records,
+          buildMs: index.detail.buildMs, longestMs: index.detail.longestTurnMs,
+        };
       }),
     );
     await tab.close();
@@ -70,7 +73,7 @@ try {
   console.log(`pageStartup/placeData\tnavigation → place database ready ${of('data').toFixed(0)} ms\tratio ${(of('data') / reference).toFixed(2)} (target ≤ 1.1)`);
   console.log(
     `pageStartup/placeIndex\tplace database → index complete ${indexAfterData.toFixed(0)} ms (target ≤ 600 ms)\t` +
-      `${of('buildMs').toFixed(0)} ms of building in timer turns`,
+      `${of('buildMs').toFixed(0)} ms of building in turns, the longest ${of('longestMs').toFixed(0)} ms`,
   );
 } finally {
   await browser.close();
