@@ -43,21 +43,26 @@ try {
   const before = [];
   let current = null;
   let old = null;
-  for (let i = 0; i < runs + 1; i += 1) {
-    // The first round of each only warms up the engine.
+  const WARM_UP = 2;
+  for (let i = 0; i < runs + WARM_UP; i += 1) {
+    // The first rounds of each only warm up the engine.
     const a = build(createPlaceSearch, records);
-    if (i > 0) now.push(a.ms);
+    if (i >= WARM_UP) now.push(a.ms);
     current = a.search;
     if (reference) {
       const b = build(reference.createPlaceSearch, records);
-      if (i > 0) before.push(b.ms);
+      if (i >= WARM_UP) before.push(b.ms);
       old = b.search;
     }
   }
   const sameAsScan = QUERIES.every((q) => isDeepStrictEqual(current.search(q), searchOfflineCitiesFullScan(records, q)));
   const sameAsBefore = old ? QUERIES.every((q) => isDeepStrictEqual(current.search(q), old.search(q))) : null;
   let line = `placeIndex/${records.length}places\tbuild CPU median ${median(now).toFixed(0)} ms (min ${Math.min(...now).toFixed(0)}, ${runs} runs)`;
-  if (reference) line += `\treference ${REFERENCE_COMMIT}: median ${median(before).toFixed(0)} ms\tratio ${(median(now) / median(before)).toFixed(2)} (target about 0.5)`;
+  if (reference) {
+    line +=
+      `\treference ${REFERENCE_COMMIT}: median ${median(before).toFixed(0)} ms (min ${Math.min(...before).toFixed(0)})` +
+      `\tratio ${(median(now) / median(before)).toFixed(2)} of the medians, ${(Math.min(...now) / Math.min(...before)).toFixed(2)} of the minimums (target about 0.5)`;
+  }
   console.log(line);
   console.log(
     `placeIndex: ${QUERIES.length} searches ${sameAsScan ? 'identical to' : 'DIFFER from'} the full scan` +

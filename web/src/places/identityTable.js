@@ -13,7 +13,7 @@ const EMPTY = -1;
 export function createIdentityTable(records) {
   const n = records.length;
   let size = 16;
-  while (size < 2 * n) size *= 2;
+  while (size < 1.5 * n) size *= 2;
   const mask = size - 1;
   const slots = new Int32Array(size).fill(EMPTY);
   const keys = new Float64Array(size);

@@ -57,7 +57,10 @@ export function createBuildScratch() {
     tally,
     stamp: new Int32Array(ALL_CODES - NGRAM_SLOTS).fill(-1),
     codes: new Uint32Array(1 << 18),
+    cursor: new Uint32Array(NGRAM_SLOTS),
     counts: new Uint32Array(TRIGRAM_COUNT + 1),
+    starting: new GrowingList(),
+    whole: new GrowingList(),
   };
 }
 
@@ -175,14 +178,13 @@ export function ngramChunkBuilder(records, start, end, scratch = createBuildScra
   if (end - start > MAX_CHUNK_RECORDS) throw new RangeError('chunk too large');
   const offsets = new Uint32Array(NGRAM_SLOTS + 1);
   const ends = new Uint32Array(end - start);
-  const starting = new GrowingList();
-  const whole = new GrowingList();
-  const { tally } = scratch;
+  const { tally, cursor, starting, whole } = scratch;
+  starting.length = 0;
+  whole.length = 0;
   let used = 0; // codes kept in scratch.codes so far
   let scanning = true;
   let next = start;
   let postings = null;
-  let cursor = null;
 
   function scan(i) {
     const value = records[i]?.[CITY.PLACE_ALIASES];
@@ -213,7 +215,7 @@ export function ngramChunkBuilder(records, start, end, scratch = createBuildScra
           tally[2 * code + 1] = 0;
         }
         postings = new Uint16Array(offsets[NGRAM_SLOTS]);
-        cursor = offsets.slice(0, NGRAM_SLOTS);
+        cursor.set(offsets.subarray(0, NGRAM_SLOTS));
         scanning = false;
         next = start;
         return null;
