@@ -173,7 +173,7 @@ function _geometry(bases, height) {
 }
 
 /** The explanation sentence of a mechanism on the bases' band under a sky (gray line included). */
-export function explanationOf(bases, sky, mechanism) {
+function _explanationOf(bases, sky, mechanism) {
   const explanation =
     mechanism === F2
       ? `Uses F10.7=${bases.f107.toFixed(0)} sfu as a solar-cycle/ionization proxy; this is not a full VOACAP MUF calculation.`
@@ -182,7 +182,7 @@ export function explanationOf(bases, sky, mechanism) {
 }
 
 /** The seasonal note "{season}: {note}" of a mechanism on the bases' band under a sky. */
-export function seasonalNoteOf(bases, sky, mechanism) {
+function _seasonalNoteOf(bases, sky, mechanism) {
   return `${sky.season}: ${seasonalMultiplier(bases.band, sky.season, mechanism).note}`;
 }
 
@@ -201,11 +201,11 @@ export function finishCandidate(bases, sky, scored) {
     elevation,
     hops,
     get seasonal_note() {
-      note ??= seasonalNoteOf(bases, sky, mechanism);
+      note ??= _seasonalNoteOf(bases, sky, mechanism);
       return note;
     },
     get explanation() {
-      explanation ??= explanationOf(bases, sky, mechanism);
+      explanation ??= _explanationOf(bases, sky, mechanism);
       return explanation;
     },
   };

@@ -5,8 +5,8 @@ import { modelNum } from './settingsFallback.js';
 import { antennaLoss, elevationPenaltyFor, estimatedGain, pointingTerm } from './linkTerms.js';
 import { terrainProfileHorizon } from './terrainProfile.js';
 
-/** The least power at the antenna (W): a dead transmitter still gives a finite EIRP. */
-export const MIN_POWER_W = 0.001;
+// The least power at the antenna (W): a dead transmitter still gives a finite EIRP.
+const MIN_POWER_W = 0.001;
 // The link counts power relative to this (W).
 const REFERENCE_POWER_W = 100;
 
