@@ -1,8 +1,10 @@
 // The offline place database arrives after the page is usable. cities.js (about 24 MB) is not a
-// blocking script of the page: it downloads from the start and runs when it is in, while the page draws
-// and answers grids and coordinates at once; everything that needs the places waits for one shared
-// promise. The data
-// format is unchanged: the script assigns ORVEX_CITY_DATA, read through cityFields.js.
+// blocking script of the page: it is added once the page has loaded, so the page draws and answers
+// grids and coordinates at once, and everything that needs the places waits for one shared promise.
+// Added any earlier, it would hold back the page's load event, and with it the moment the native
+// window shows the page; nor does it arrive sooner, since its download and compilation would only
+// compete with the page's own start-up. The data format is unchanged: the script assigns
+// ORVEX_CITY_DATA, read through cityFields.js.
 import { cityRecords } from './cityFields.js';
 
 /** The script that holds the database, beside the page (served by the host or in the offline folder). */
@@ -23,48 +25,37 @@ function mark(records) {
   }
 }
 
-/** Settles the shared promise once the script has run or failed (state "loaded" or "failed"). */
-function whenScriptDone(script, isDone, resolve) {
-  const done = () => {
-    settled = true;
-    const records = cityRecords().length;
-    if (records === 0) console.warn(`Offline place database ${PLACE_DATA_SCRIPT} could not be loaded or holds no places.`);
-    mark(records);
-    resolve();
-  };
-  if (isDone()) {
-    done();
-    return;
-  }
-  script.addEventListener('load', done, { once: true });
-  script.addEventListener('error', done, { once: true });
-}
-
 /**
  * The shared promise of the place database, which resolves (never rejects) when cities.js has run or
- * failed to load; the records are then read with cityRecords(), an empty list when the file was missing
- * or damaged. The page's head starts the download (window.__ORVEX_CITY_LOAD__: {state, script}) so it
- * runs alongside start-up; without that record the script is added here. Without a document (Node),
- * or when the data is already on the page, it resolves at once.
+ * failed to load; the records are then read with cityRecords(), an empty list when the file was
+ * missing or damaged. The script is added to `doc` when `win` has loaded (at once if it has). Without
+ * a document (Node), or when the data is already on the page, it resolves at once.
  */
-export function loadPlaceDatabase(doc = globalThis.document) {
+export function loadPlaceDatabase(doc = globalThis.document, win = globalThis) {
   if (ready) return ready;
-  const started = globalThis.__ORVEX_CITY_LOAD__;
-  if (globalThis.ORVEX_CITY_DATA !== undefined || (!started && typeof doc?.createElement !== 'function')) {
+  if (globalThis.ORVEX_CITY_DATA !== undefined || typeof doc?.createElement !== 'function') {
     settled = true;
     ready = Promise.resolve();
     return ready;
   }
   ready = new Promise((resolve) => {
-    if (started?.script) {
-      whenScriptDone(started.script, () => started.state !== 'loading', resolve);
-      return;
-    }
-    const script = doc.createElement('script');
-    script.src = PLACE_DATA_SCRIPT;
-    script.async = true;
-    (doc.head ?? doc.documentElement).append(script);
-    whenScriptDone(script, () => false, resolve);
+    const done = () => {
+      settled = true;
+      const records = cityRecords().length;
+      if (records === 0) console.warn(`Offline place database ${PLACE_DATA_SCRIPT} could not be loaded or holds no places.`);
+      mark(records);
+      resolve();
+    };
+    const add = () => {
+      const script = doc.createElement('script');
+      script.src = PLACE_DATA_SCRIPT;
+      script.async = true;
+      script.addEventListener('load', done, { once: true });
+      script.addEventListener('error', done, { once: true });
+      (doc.head ?? doc.documentElement).append(script);
+    };
+    if (doc.readyState === 'complete') add();
+    else win.addEventListener('load', add, { once: true });
   });
   return ready;
 }

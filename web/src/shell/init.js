@@ -80,7 +80,7 @@ function followSettingChanges() {
 /** Starts the page once its document is ready. A failure leaves the page as far as it got. */
 export async function init() {
   try {
-    // The place database loads while the page starts; a place search waits for it (placeData.js).
+    // The place database is added once the page has loaded; a place search waits for it (placeData.js).
     loadPlaceDatabase();
     readPageMode();
     markActiveTab('overview');
