@@ -1,8 +1,9 @@
 // When the page becomes usable, against what the place database alone costs. In headless Chromium,
 // with the real host serving the page (median of several runs each):
 //   1. a bare page that loads only cities.js (from the same host): navigation start → the script has run;
-//   2. the application page from the host: navigation start → status "Ready.", → place database in
-//      memory (its "lumivar-place-data" mark), → place index complete ("lumivar-place-index" mark).
+//   2. the application page from the host: navigation start → status "Ready.", → the load event (when
+//      the native window shows the page), → place database in memory (its "lumivar-place-data" mark),
+//      → place index complete ("lumivar-place-index" mark).
 // Prints each figure beside the bare page's: "Ready." at most 0.3 of it, the database no later than
 // 1.1 times it, and the index within 600 ms of the database.
 // Usage: node bench/pageStartup.bench.mjs [runs]   (default 7)
@@ -58,7 +59,8 @@ try {
         const data = performance.getEntriesByName('lumivar-place-data')[0];
         const index = performance.getEntriesByName('lumivar-place-index')[0];
         return {
-          ready: window.readyMs, data: data.startTime, index: index.startTime, records: data.detail.records,
+          ready: window.readyMs, load: performance.getEntriesByType('navigation')[0].loadEventStart,
+          data: data.startTime, index: index.startTime, records: data.detail.records,
           buildMs: index.detail.buildMs, longestMs: index.detail.longestTurnMs,
         };
       }),
@@ -70,6 +72,7 @@ try {
   const indexAfterData = median(app.map((a) => a.index - a.data));
   console.log(`pageStartup: ${app[0].records} places, ${runs} runs each, medians; reference: bare page with cities.js alone ${reference.toFixed(0)} ms`);
   console.log(`pageStartup/ready\tnavigation → "Ready." ${of('ready').toFixed(0)} ms\tratio ${(of('ready') / reference).toFixed(2)} of the bare page (target ≤ 0.3)`);
+  console.log(`pageStartup/load\tnavigation → load event ${of('load').toFixed(0)} ms\tratio ${(of('load') / reference).toFixed(2)}`);
   console.log(`pageStartup/placeData\tnavigation → place database ready ${of('data').toFixed(0)} ms\tratio ${(of('data') / reference).toFixed(2)} (target ≤ 1.1)`);
   console.log(
     `pageStartup/placeIndex\tplace database → index complete ${indexAfterData.toFixed(0)} ms (target ≤ 600 ms)\t` +
