@@ -31,6 +31,8 @@ Timings readTimings() {
     if (name == "first_window") t.firstWindowWait = value;
     if (name == "sweep") t.windowSweepInterval = value;
     if (name == "mode_switch") t.modeSwitchDelay = value;
+    if (name == "cluster_dial") t.clusterDial = value;
+    if (name == "cluster_login") t.clusterLogin = value;
   }
   return t;
 }

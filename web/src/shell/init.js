@@ -4,8 +4,10 @@ import { initAntennas, prepareAntennas } from '../antennas/index.js';
 import { APP_NAME, APP_TAGLINE, APP_VERSION } from '../core/constants.js';
 import { $, setText } from '../core/dom.js';
 import { initWorldMaps, requestMapRedraw } from '../map/worldMap.js';
+import { initIntegrationEvents, startIntegrationStatusPoll } from '../integrations/index.js';
 import { initPlaces } from '../places/initPlaces.js';
 import { loadPlaceDatabase } from '../places/placeData.js';
+import { initV120Dashboard } from '../overview/index.js';
 import { initResults } from '../results/index.js';
 import { onChange } from '../settings/changeEvents.js';
 import { initSettings, prepareSettings } from '../settings/index.js';
@@ -13,6 +15,7 @@ import { initSolarPanel } from '../solar/initSolar.js';
 import { loadSolar } from '../solar/loadSolar.js';
 import { state } from '../state/state.js';
 import { loadState, saveState } from '../state/workspace.js';
+import { initThemes } from '../themes/index.js';
 import { initActions, registerAction } from './actions.js';
 import { setUTCNow } from './analysisTime.js';
 import { initButtons } from './buttons.js';
@@ -104,10 +107,15 @@ export async function init() {
     initWindowLifecycle();
     initSolarPanel();
     initWorldMaps();
+    initThemes();
     initResults();
     initAnalysis();
+    initV120Dashboard();
     followSettingChanges();
+    initIntegrationEvents();
     setStatus('Ready.');
+    // Last, so every view the first reply feeds is in place.
+    if (INTEGRATION_ACTIVE) startIntegrationStatusPoll();
   } catch (err) {
     console.error('Start-up failed:', err);
     setStatus('Startup initialization failed');
