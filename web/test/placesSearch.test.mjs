@@ -203,3 +203,27 @@ test('the page search reads ORVEX_CITY_DATA, indexes it in the background, and f
     globalThis.ORVEX_CITY_DATA = saved;
   }
 });
+
+test('place identities: one group per spot, division and country, however the coordinates collide', async () => {
+  const { createIdentityTable } = await import('../src/places/identityTable.js');
+  const row = (country, division, lat, lon) => ['P', 'P', country, 'C', 'D', division, lat, lon, 1, 'p', 'd', 'c'];
+  const records = [
+    row('US', 'TX', 30, -94), // 0
+    row('US', 'TX', 30, -94), // 1: the same place again
+    row('US', 'LA', 30, -94), // 2: same spot, other division
+    row('US', 'TX', 0, 360.5), // 3: coordinates that make the same number as (1, 0) below
+    row('US', 'TX', 1, 0), // 4
+    row('US', 'LA', 30, -94), // 5: second of the other division
+    row('US', 'TX', -0, 0), // 6
+    row('US', 'TX', 0, -0), // 7: −0 and +0 are one spot
+    row('US', 'TX', 'north', 'west'), // 8: coordinates that are not numbers: keyed by the identity text
+    row('US', 'TX', 'north', 'west'), // 9
+    null, // 10
+    null, // 11
+  ];
+  const table = createIdentityTable(records);
+  const groups = records.map((_, i) => table.find(i));
+  assert.deepEqual(groups, [0, 0, 2, 3, 4, 2, 6, 6, 8, 8, 10, 10]);
+  // Asked again, in another order, the answers stay.
+  assert.deepEqual([...records.keys()].reverse().map((i) => table.find(i)), [...groups].reverse());
+});

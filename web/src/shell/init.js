@@ -7,6 +7,7 @@ import { $, setText } from '../core/dom.js';
 import { initWorldMaps, requestMapRedraw } from '../map/worldMap.js';
 import { initIntegrationEvents, startIntegrationStatusPoll } from '../integrations/index.js';
 import { initPlaces } from '../places/initPlaces.js';
+import { loadPlaceDatabase } from '../places/placeData.js';
 import { initV120Dashboard } from '../overview/index.js';
 import { initResults } from '../results/index.js';
 import { onChange } from '../settings/changeEvents.js';
@@ -28,16 +29,6 @@ import { fillStaticChoices } from './staticChoices.js';
 import { setStatus } from './status.js';
 import { initTabs, markActiveTab } from './tabs.js';
 
-/** Number of places in the offline place database loaded before this script (0 when missing). */
-export function offlinePlaceCount(data = globalThis.ORVEX_CITY_DATA) {
-  return Array.isArray(data?.records) ? data.records.length : 0;
-}
-
-/** Text of the offline-place badge for a place count. */
-export function offlinePlacesText(count) {
-  return count > 0 ? `${count.toLocaleString('en-US')} offline places ready` : 'Offline city data unavailable';
-}
-
 /** The analysis time is reset to now at every start unless the operator locked it. */
 function initAnalysisTime() {
   const field = $('dateTimeInput');
@@ -53,7 +44,6 @@ function showIdentity() {
   setText('antennaCount', `${count} ${count === 1 ? 'antenna' : 'antennas'}`);
   setText('appTagline', APP_TAGLINE);
   setText('versionText', APP_VERSION);
-  setText('offlinePlacesBadge', offlinePlacesText(offlinePlaceCount()));
   document.title = APP_NAME;
 }
 
@@ -94,6 +84,8 @@ function followSettingChanges() {
 /** Starts the page once its document is ready. A failure leaves the page as far as it got. */
 export async function init() {
   try {
+    // The place database is added once the page has loaded; a place search waits for it (placeData.js).
+    loadPlaceDatabase();
     readPageMode();
     markActiveTab('overview');
     showOperatingMode();

@@ -1,5 +1,5 @@
-// The page served by the real host has the place database and the world map in memory, with names
-// decoded intact, before its own script runs.
+// The page served by the real host has the world map in memory before its own script runs, and the
+// place database soon after it has loaded, with names decoded intact.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startTestHost, launchBrowser } from './helpers/browser.mjs';
@@ -11,6 +11,8 @@ test('the served page holds ORVEX_CITY_DATA and the map outlines', async () => {
     browser = await launchBrowser();
     const page = await browser.newPage();
     await page.goto(server.url, { waitUntil: 'load', timeout: 30000 });
+    // The place database is added once the page has loaded.
+    await page.waitForFunction(() => window.ORVEX_CITY_DATA !== undefined, null, { timeout: 30000 });
     const seen = await page.evaluate(() => {
       const data = window.ORVEX_CITY_DATA;
       const andorra = data.records.find((r) => r[2] === 'AD' && r[5] === '06' && r[8] === 8022);

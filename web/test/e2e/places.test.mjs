@@ -3,28 +3,15 @@
 // recent locations across a reload, and the errors an operator sees.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startTestHost, launchBrowser, offlineCopy, waitForStartup, openOnWorkspace } from './helpers/browser.mjs';
+import {
+  startTestHost, launchBrowser, offlineCopy, waitForStartup, openOnWorkspace, resolveEndpoint as resolve,
+  waitForStatus as statusIs,
+} from './helpers/browser.mjs';
 
 const GEOCODING_DISABLED =
   'Error: Online place-name lookup is disabled. Enable Geocoding in Integration settings or use a grid/coordinates.';
 const NOT_FOUND =
   'Error: No matching offline place was found. Add state/province and country, enter decimal latitude/longitude, or explicitly enable online place-name lookup in Integration or LAN Mode.';
-
-/** Types a text into an endpoint field and presses its Resolve button (or Enter). */
-async function resolve(page, which, text, { enter = false } = {}) {
-  const field = `#${which}Input`;
-  // A stale status from the previous step must not pass for this one's outcome.
-  await page.evaluate(() => {
-    document.getElementById('statusText').textContent = '';
-  });
-  await page.fill(field, text);
-  if (enter) await page.press(field, 'Enter');
-  else await page.click(which === 'origin' ? '#resolveOriginBtn' : '#resolveDestinationBtn');
-}
-
-async function statusIs(page, text) {
-  await page.waitForFunction((t) => document.getElementById('statusText').textContent === t, text);
-}
 
 describe('served by the host', () => {
   let server;

@@ -48,6 +48,8 @@ describe('served by the host', () => {
     assert.equal(await page.textContent('#footerModeText'), 'Operating Mode: Integration');
     assert.equal(await page.getAttribute('body', 'data-mode'), 'integration');
     assert.equal(await page.textContent('#versionText'), 'Beta v1.3.74');
+    // The place database arrives after start-up; the badge says so until it is in.
+    await page.waitForFunction(() => !document.getElementById('offlinePlacesBadge').textContent.startsWith('Loading'));
     assert.match(await page.textContent('#offlinePlacesBadge'), /^1\d\d,\d{3} offline places ready$/);
     assert.deepEqual(await visibleTabs(page), ['tab-overview']);
     const bandOptions = await page.$$eval('#resultFilterBand option', (os) => os.map((o) => o.textContent));

@@ -151,3 +151,20 @@ export async function openOnWorkspace(page, server, text) {
 export function savedWorkspace(page) {
   return page.evaluate((key) => JSON.parse(localStorage.getItem(key)), WORKSPACE_KEY);
 }
+
+/** Types a text into an endpoint field ("origin" or "destination") and presses its Resolve button (or Enter). */
+export async function resolveEndpoint(page, which, text, { enter = false } = {}) {
+  const field = `#${which}Input`;
+  // A stale status from the previous step must not pass for this one's outcome.
+  await page.evaluate(() => {
+    document.getElementById('statusText').textContent = '';
+  });
+  await page.fill(field, text);
+  if (enter) await page.press(field, 'Enter');
+  else await page.click(which === 'origin' ? '#resolveOriginBtn' : '#resolveDestinationBtn');
+}
+
+/** Waits until the status line reads exactly `text`. */
+export async function waitForStatus(page, text) {
+  await page.waitForFunction((t) => document.getElementById('statusText').textContent === t, text);
+}
