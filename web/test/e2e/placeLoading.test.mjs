@@ -8,8 +8,10 @@ import {
   startTestHost, launchBrowser, offlineCopy, waitForStartup, resolveEndpoint as resolve, waitForStatus as statusIs,
 } from './helpers/browser.mjs';
 
-const NOT_FOUND =
-  'Error: No matching offline place was found. Add state/province and country, enter decimal latitude/longitude, or explicitly enable online place-name lookup in Integration or LAN Mode.';
+// With no place database and geocoding off, the host's own refusal is the reason shown.
+const GEOCODING_DISABLED =
+  'Error: Online place-name lookup is disabled. Enable Geocoding in Integration settings or use a grid/coordinates.';
+const READY = 'Local operation is ready. GPS and local logger functions remain available.';
 const badge = (page) => page.textContent('#offlinePlacesBadge');
 
 /** Opens the page with cities.js held back until release() (or answered by `fail` instead). */
@@ -46,7 +48,7 @@ describe('served by the host', () => {
 
   test('while cities.js loads, grids resolve and a place name waits, then resolves to the same place', async () => {
     const { page, release } = await openHeld(browser, server.url);
-    assert.equal(await page.textContent('#statusText'), 'Ready.');
+    assert.equal(await page.textContent('#statusText'), READY);
     assert.equal(await badge(page), 'Loading offline places…');
 
     await resolve(page, 'destination', 'Silsbee TX');
@@ -79,11 +81,11 @@ describe('served by the host', () => {
     await page.waitForFunction(() => document.getElementById('offlinePlacesBadge').textContent === 'Offline city data unavailable');
     await resolve(page, 'origin', 'Silsbee TX');
     await statusIs(page, 'Location could not be resolved.');
-    assert.equal(await page.textContent('#originResolved'), NOT_FOUND);
+    assert.equal(await page.textContent('#originResolved'), GEOCODING_DISABLED);
     await resolve(page, 'origin', 'fn31pr');
     await statusIs(page, 'Location resolved.');
-    // The browser logs the failed file and the host's 404 for the online lookup; nothing else went wrong.
-    assert.deepEqual(page.errors.filter((e) => !/status of 404/.test(e)), []);
+    // The browser logs the failed file and the host's 403 for the online lookup; nothing else went wrong.
+    assert.deepEqual(page.errors.filter((e) => !/status of 40[34]/.test(e)), []);
     await page.close();
   });
 });
