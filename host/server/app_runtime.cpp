@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "config/config_file.hpp"
+#include "gps/gps_supervisor.hpp"
 #include "launch/launch_mode.hpp"
 
 namespace lumivar {
@@ -36,6 +37,7 @@ appConfig appRuntime::effectiveConfigLocked() const {
 Status appRuntime::saveConfig() { return writeConfigFile(configPath, cfg); }
 
 void appRuntime::closeAll() {
+  stopGPS(*this);
   std::vector<std::shared_ptr<Closable>> toClose;
   {
     std::lock_guard loggerLock(loggerMu);
