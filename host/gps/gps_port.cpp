@@ -63,8 +63,8 @@ Result<std::string> normalizeGPSPort(const std::string& text, bool allowAbsent) 
   return device;
 }
 
-std::vector<platform::SerialPortEntry> listGPSPorts() {
-  auto ports = platform::listSerialPorts(serialDeviceRoot());
+std::vector<platform::SerialPortEntry> listGPSPorts(const std::string& devRoot) {
+  auto ports = platform::listSerialPorts(devRoot);
   std::sort(ports.begin(), ports.end(), [](const auto& a, const auto& b) {
     if (a.byID != b.byID) return a.byID;
     return naturalLess(a.path, b.path);

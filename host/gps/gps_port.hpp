@@ -27,7 +27,7 @@ Result<std::string> normalizeGPSPort(const std::string& text, bool allowAbsent =
 
 /** The serial ports present: /dev/serial/by-id names first, then the kernel names no by-id name leads
  *  to, each group in natural order (ttyUSB2 before ttyUSB10). */
-std::vector<platform::SerialPortEntry> listGPSPorts();
+std::vector<platform::SerialPortEntry> listGPSPorts(const std::string& devRoot = serialDeviceRoot());
 
 /** How the GPS subsystem reaches devices; tests replace the members with stand-ins. */
 struct gpsAccess {
