@@ -369,14 +369,15 @@ TEST_F(GPSFixture, DetectionTriesEachPortAtEachSpeedUntilAFix) {
 }
 
 TEST_F(GPSFixture, DetectionStopsAtItsLimitAndWhenCancelled) {
-  devices.listed = {pty.path};
+  PtyName second, third;
+  devices.listed = {pty.path, second.path, third.path};
   rt.gpsTiming.detectLimit = 300ms;
   auto started = std::chrono::steady_clock::now();
   auto none = detectGPSReceiver(rt, 0, nullptr);
   EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
   ASSERT_TRUE(none);
   EXPECT_FALSE(none->found);
-  EXPECT_LT(devices.opens().size(), 4u);
+  EXPECT_LT(devices.opens().size(), 12u) << "the tries after the limit are skipped";
 
   rt.gpsTiming.detectLimit = 60s;
   rt.gpsTiming.detectTry = 60s;
