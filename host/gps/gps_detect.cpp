@@ -26,12 +26,14 @@ Result<gpsDetection> detectGPSReceiver(appRuntime& rt, int64_t requestedBaud, co
   gpsDetection result;
   for (const auto& entry : *listed) result.portsChecked.push_back(entry.path);
   auto bauds = gpsDetectionBauds(requestedBaud);
+  // A try cut shorter than this could not see a fix; once less is left, detection is over.
+  const auto shortest = std::min(timing.detectTry, std::chrono::milliseconds(100));
   for (const auto& entry : *listed) {
     auto port = normalizeGPSPort(entry.path);
     if (!port) continue;
     for (int64_t baud : bauds) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-      if (left <= std::chrono::milliseconds(0) || (cancelled && cancelled())) return result;
+      if (left < shortest || (cancelled && cancelled())) return result;
       auto fix = readOneNMEAFix(io, cancelled, *port, baud, std::min(left, timing.detectTry), timing.readWait);
       if (fix) {
         result.found = true;
