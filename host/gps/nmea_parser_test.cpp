@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -247,6 +249,44 @@ TEST(NMEAParser, OtherSentencesChangeNothing) {
     ASSERT_TRUE(r) << line;
     EXPECT_FALSE(*r) << line;
     EXPECT_EQ(p.fix().receivedAt, "2024-05-01T18:04:09.25Z") << line;
+  }
+}
+
+// Whole receiver sessions (the files the gpsd comparison also replays): the last epoch decides the fix.
+TEST(NMEAParser, ReceiverSessionsEndOnTheirLastEpoch) {
+  struct Case {
+    const char* file;
+    double latitude, longitude;
+    std::string grid, quality, dimension, time;
+    double hdop, accuracy;
+  };
+  const std::vector<Case> cases = {
+      {"nmea-gp-standard-fix.txt", 48.11734, 11.516587, "JN58SC", "Standard GPS fix", "3D", "180413.00", 0.78,
+       std::hypot(1.6, 1.3)},
+      {"nmea-gn-dgps-southwest.txt", -34.60366, -58.38168, "GF05TJ", "Differential GPS fix", "3D", "000001.00", 0.78,
+       std::hypot(1.6, 1.3)},
+  };
+  for (const auto& c : cases) {
+    std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "testdata" / c.file);
+    ASSERT_TRUE(in) << c.file;
+    gpsNMEAParser p;
+    std::string line;
+    int errors = 0;
+    while (std::getline(in, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      if (!p.parseLine(line, kReceived)) ++errors;
+    }
+    EXPECT_EQ(errors, 0) << c.file;
+    const gpsFix& f = p.fix();
+    EXPECT_TRUE(f.valid) << c.file;
+    EXPECT_NEAR(f.latitude, c.latitude, 1e-6) << c.file;
+    EXPECT_NEAR(f.longitude, c.longitude, 1e-6) << c.file;
+    EXPECT_EQ(f.grid, c.grid) << c.file;
+    EXPECT_EQ(f.quality, c.quality) << c.file;
+    EXPECT_EQ(f.fixDimension, c.dimension) << c.file;
+    EXPECT_EQ(f.fixTimeUTC, c.time) << c.file;
+    EXPECT_EQ(f.hdop, c.hdop) << c.file;
+    EXPECT_NEAR(f.accuracyMeters, c.accuracy, 1e-12) << c.file;
   }
 }
 
