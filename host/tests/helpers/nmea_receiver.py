@@ -11,6 +11,7 @@ Commands on standard input, one per line:
   unplug         close the pty (the host sees the device go away) and remove the link
   plug           open a new pty and point the link at it
   position LAT LON   move the receiver
+  replay FILE    send the sentences of a file (lines starting with "#" are left out), then stay quiet
   quit
 Every state change is reported on standard output: "plugged <tty path>", "unplugged".
 """
@@ -46,6 +47,20 @@ def nmea_coordinate(value, positive, negative, width):
     return '%0*d%07.4f' % (width, degrees, minutes), hemisphere
 
 
+def read_epochs(path):
+    """The sentences of a capture file grouped into epochs: each starts where the first sentence type of
+    the file comes round again. Lines starting with "#" are notes, not sentences."""
+    with open(path, 'rb') as f:
+        lines = [l.rstrip(b'\r\n') + b'\r\n' for l in f if l.strip() and not l.startswith(b'#')]
+    first = lines[0].split(b',')[0][-3:]
+    epochs = []
+    for line in lines:
+        if line.split(b',')[0][-3:] == first or not epochs:
+            epochs.append(b'')
+        epochs[-1] += line
+    return epochs
+
+
 def burst(lat, lon, quality):
     now = datetime.datetime.now(datetime.timezone.utc)
     hhmmss = now.strftime('%H%M%S') + '.%02d' % (now.microsecond // 10000)
@@ -71,6 +86,7 @@ class Receiver:
     def plug(self):
         self.master, self.slave = os.openpty()
         tty.setraw(self.slave)
+        os.chmod(os.ttyname(self.slave), 0o666)  # readers that drop root (gpsd) can open it too
         os.set_blocking(self.master, False)
         temp = self.link + '.new'
         if os.path.lexists(temp):
@@ -116,12 +132,17 @@ def main():
     parser.add_argument('--lat', type=float, default=48.1173)
     parser.add_argument('--lon', type=float, default=11.516667)
     parser.add_argument('--quality', type=int, default=1)
+    parser.add_argument('--quiet', action='store_true', help='send nothing until told to replay')
+    parser.add_argument('--replay', help='send the epochs of this file in a loop instead of made-up ones')
     args = parser.parse_args()
 
     receiver = Receiver(args.link, args.baud)
     receiver.plug()
     lat, lon = args.lat, args.lon
     next_burst = time.monotonic()
+    quiet = args.quiet
+    epochs = read_epochs(args.replay) if args.replay else None
+    epoch_index = 0
     try:
         while True:
             wait = max(0.0, next_burst - time.monotonic())
@@ -140,13 +161,24 @@ def main():
                 elif words[0] == 'position':
                     lat, lon = float(words[1]), float(words[2])
                     print('position', lat, lon, flush=True)
+                elif words[0] == 'replay':
+                    with open(words[1], 'rb') as f:
+                        lines = [l.rstrip(b'\r\n') + b'\r\n' for l in f if l.strip() and not l.startswith(b'#')]
+                    for l in lines:
+                        receiver.send(l)
+                        time.sleep(0.002)
+                    quiet = True
+                    print('replayed', len(lines), flush=True)
                 elif words[0] == 'quit':
                     break
                 continue
             next_burst = time.monotonic() + args.interval / 1000
-            if receiver.master is None:
+            if receiver.master is None or quiet:
                 continue
-            if receiver.speed_matches():
+            if receiver.speed_matches() and epochs:
+                receiver.send(epochs[epoch_index % len(epochs)])
+                epoch_index += 1
+            elif receiver.speed_matches():
                 receiver.send(burst(lat, lon, args.quality))
             else:
                 receiver.send(b'\xf8\x80\x1e\xfe\x00\x86x\xe0\r\n\x98\x9f\xe6\x06')
