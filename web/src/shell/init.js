@@ -3,6 +3,7 @@ import { initAnalysis } from '../analysis/index.js';
 import { initAntennas, prepareAntennas } from '../antennas/index.js';
 import { APP_NAME, APP_TAGLINE, APP_VERSION } from '../core/constants.js';
 import { $, setText } from '../core/dom.js';
+import { initGPSPanel } from '../gps/gpsPanel.js';
 import { initWorldMaps, requestMapRedraw } from '../map/worldMap.js';
 import { initPlaces } from '../places/initPlaces.js';
 import { initResults } from '../results/index.js';
@@ -114,6 +115,7 @@ export async function init() {
     initWorldMaps();
     initResults();
     initAnalysis();
+    initGPSPanel();
     followSettingChanges();
     setStatus('Ready.');
   } catch (err) {
