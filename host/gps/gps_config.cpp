@@ -44,7 +44,8 @@ void autoConnectGPS(appRuntime& rt) {
     cfg = rt.cfg;
   }
   if (!cfg.GPSAutoConnect || trimSpace(cfg.GPSPort).empty()) return;
-  if (auto st = connectGPS(rt, cfg.GPSPort, cfg.GPSBaud); !st) spdlog::info("GPS auto-connect failed: {}", st.message());
+  if (auto st = connectGPS(rt, cfg.GPSPort, cfg.GPSBaud); !st)
+    spdlog::info("GPS auto-connect failed: {}", st.message());
 }
 
 }  // namespace lumivar

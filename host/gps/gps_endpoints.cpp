@@ -11,8 +11,7 @@ namespace lumivar {
 namespace {
 
 constexpr size_t kGPSBodyLimit = 65536;
-constexpr const char* kNotDetected =
-    "No valid NMEA receiver was detected. Select the serial device and baud manually.";
+constexpr const char* kNotDetected = "No valid NMEA receiver was detected. Select the serial device and baud manually.";
 
 bool requireMethod(const HttpRequest& req, HttpResponse& res, const char* method) {
   if (req.method == method) return true;
@@ -109,15 +108,14 @@ void handleGPSDetect(appRuntime& rt, const HttpRequest& req, HttpResponse& res) 
     return;
   }
   if (detected->found) {
-    writeJSON(res, sortedObject({{"found", true},
-                                 {"port", detected->port},
-                                 {"baud", detected->baud},
-                                 {"fix", fixToJSON(detected->fix)}}));
+    writeJSON(
+        res,
+        sortedObject(
+            {{"found", true}, {"port", detected->port}, {"baud", detected->baud}, {"fix", fixToJSON(detected->fix)}}));
     return;
   }
-  writeJSON(res, sortedObject({{"found", false},
-                               {"ports_checked", detected->portsChecked},
-                               {"message", kNotDetected}}));
+  writeJSON(res,
+            sortedObject({{"found", false}, {"ports_checked", detected->portsChecked}, {"message", kNotDetected}}));
 }
 
 }  // namespace lumivar

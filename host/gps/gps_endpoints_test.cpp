@@ -64,8 +64,8 @@ TEST_F(EndpointFixture, MethodsAreChecked) {
     const char* message;
   };
   const std::vector<Case> cases = {
-      {handleGPSPorts, "POST", "GET required\n"},        {handleGPSStatus, "POST", "GET required\n"},
-      {handleGPSConnect, "GET", "POST required\n"},      {handleGPSDisconnect, "GET", "POST required\n"},
+      {handleGPSPorts, "POST", "GET required\n"},   {handleGPSStatus, "POST", "GET required\n"},
+      {handleGPSConnect, "GET", "POST required\n"}, {handleGPSDisconnect, "GET", "POST required\n"},
       {handleGPSDetect, "GET", "POST required\n"},
   };
   for (const auto& c : cases) {

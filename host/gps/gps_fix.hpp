@@ -11,10 +11,10 @@ namespace lumivar {
 
 struct gpsFix {
   bool valid = false;
-  double latitude = 0;   // degrees, north positive
-  double longitude = 0;  // degrees, east positive
-  std::string grid;      // 6-character locator of the position
-  std::string quality;   // label from the GGA indicator, the GSA dimension or the RMC status
+  double latitude = 0;       // degrees, north positive
+  double longitude = 0;      // degrees, east positive
+  std::string grid;          // 6-character locator of the position
+  std::string quality;       // label from the GGA indicator, the GSA dimension or the RMC status
   std::string fixDimension;  // "2D", "3D" or "No fix"
   int64_t satellites = 0;
   double hdop = 0;
@@ -24,12 +24,12 @@ struct gpsFix {
   double altitudeMeters = 0;  // above mean sea level
   double speedKnots = 0;
   double courseDegrees = 0;
-  std::string fixTimeUTC;  // the sentence's hhmmss.ss field as received
-  std::string receivedAt;  // RFC 3339 with fractional seconds, UTC
+  std::string fixTimeUTC;                                // the sentence's hhmmss.ss field as received
+  std::string receivedAt;                                // RFC 3339 with fractional seconds, UTC
   std::chrono::system_clock::time_point receivedTime{};  // the same instant, for the age
-  double ageSeconds = 0;   // filled when the status is read
-  bool stale = false;      // filled when the status is read
-  std::string source;      // "NMEA GGA" or "NMEA RMC": the sentence that last set the position
+  double ageSeconds = 0;                                 // filled when the status is read
+  bool stale = false;                                    // filled when the status is read
+  std::string source;  // "NMEA GGA" or "NMEA RMC": the sentence that last set the position
 };
 
 /** JSON form: `valid` always, every other member only when it is not empty or zero. */

@@ -60,8 +60,8 @@ void handleLine(gpsReader& r, const nmeaLine& line) {
   if (!parsed || !*parsed) return;
   r.rt.touch("gps");
   const gpsFix& fix = r.parser.fix();
-  nlohmann::json data = {{"grid", fix.grid},         {"latitude", fix.latitude},   {"longitude", fix.longitude},
-                         {"quality", fix.quality},   {"satellites", fix.satellites}, {"port", r.port},
+  nlohmann::json data = {{"grid", fix.grid},       {"latitude", fix.latitude},     {"longitude", fix.longitude},
+                         {"quality", fix.quality}, {"satellites", fix.satellites}, {"port", r.port},
                          {"baud", r.baud}};
   // A receiver repeats itself several times a second; the log keeps room for other sources by
   // recording a fix only when what it says changed.

@@ -25,8 +25,8 @@ std::string nmea(const std::string& body) {
   return fmt::format("${}*{:02X}", body, sum);
 }
 
-const system_clock::time_point kReceived = system_clock::time_point(std::chrono::seconds(1714586649)) +
-                                           std::chrono::milliseconds(250);
+const system_clock::time_point kReceived =
+    system_clock::time_point(std::chrono::seconds(1714586649)) + std::chrono::milliseconds(250);
 
 TEST(NMEAChecksum, AcceptsOnlyWellFormedSentences) {
   struct Case {
@@ -36,9 +36,9 @@ TEST(NMEAChecksum, AcceptsOnlyWellFormedSentences) {
   const std::vector<Case> cases = {
       {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47", true},
       {"  $GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n", true},
-      {"$GNGSA,A,3,80,71,73,79,69,,,,,,,,1.83,1.09,1.47,4*0f", true},    // lower-case digits
+      {"$GNGSA,A,3,80,71,73,79,69,,,,,,,,1.83,1.09,1.47,4*0f", true},                     // lower-case digits
       {"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6AXYZ", true},  // tail ignored
-      {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", true},  // no checksum at all
+      {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", true},           // no checksum at all
       {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*48", false},
       {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*4", false},
       {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*G7", false},
@@ -167,8 +167,10 @@ TEST(NMEAParser, QualityLabelFollowsIndicatorDimensionAndStatus) {
        true,
        "3D fix"},
       {"RTK fixed", {nmea("GNGGA,123519,4807.038,N,01131.000,E,4,12,0.5,545.4,M,46.9,M,1.0,0031")}, true, "RTK fixed"},
-      {"indicator above 8 with active RMC", {kRMC, nmea("GPGGA,123519,4807.038,N,01131.000,E,9,08,0.9,,M,,M,,")},
-       true, "Valid GPS fix"},
+      {"indicator above 8 with active RMC",
+       {kRMC, nmea("GPGGA,123519,4807.038,N,01131.000,E,9,08,0.9,,M,,M,,")},
+       true,
+       "Valid GPS fix"},
   };
   for (const auto& c : cases) {
     auto run = feed(c.lines);
@@ -240,8 +242,8 @@ TEST(NMEAParser, ErrorsLeaveTheFixAsItWas) {
 
 TEST(NMEAParser, OtherSentencesChangeNothing) {
   const std::vector<std::string> lines = {"$GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00*74",
-                                         nmea("GPVTG,054.7,T,034.4,M,005.5,N,010.2,K"),
-                                         nmea("PUBX,00,081350.00,4717.113210,N"), nmea("GP,1")};
+                                          nmea("GPVTG,054.7,T,034.4,M,005.5,N,010.2,K"),
+                                          nmea("PUBX,00,081350.00,4717.113210,N"), nmea("GP,1")};
   for (const auto& line : lines) {
     gpsNMEAParser p;
     ASSERT_TRUE(p.parseLine(kGGA, kReceived));

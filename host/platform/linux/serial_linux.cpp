@@ -145,13 +145,13 @@ std::string fileKind(mode_t mode) {
 }  // namespace
 
 bool pathExists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
 }
 
 Status checkSerialDevicePath(const std::string& path) {
   if (path.empty() || path.front() != '/') return Error{path + " is not an absolute device path"};
-  struct stat st{};
+  struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     int err = errno;
     if (err == ENOENT || err == ENOTDIR) return Error{path + " does not exist"};
@@ -178,7 +178,7 @@ Result<std::unique_ptr<SerialPort>> openSerialPort(const std::string& path, int6
     return Error{std::move(message)};
   };
   // The path was checked before the open; check what was actually opened, in case it changed between.
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || !::isatty(fd)) {
     return fail("open " + path + ": not a serial device");
   }
