@@ -142,12 +142,17 @@ int64_t nmeaInt(std::string_view field) {
   return v;
 }
 
-void gpsNMEAParser::setPosition(double latitude, double longitude, const char* source) {
+Status gpsNMEAParser::setPosition(const Fields& f, size_t latitudeField, const char* source) {
+  auto lat = nmeaCoordinate(f[latitudeField], f[latitudeField + 1], true);
+  if (!lat) return lat.status();
+  auto lon = nmeaCoordinate(f[latitudeField + 2], f[latitudeField + 3], false);
+  if (!lon) return lon.status();
   fix_.valid = true;
-  fix_.latitude = latitude;
-  fix_.longitude = longitude;
-  fix_.grid = latLonToMaidenhead6(latitude, longitude);
+  fix_.latitude = *lat;
+  fix_.longitude = *lon;
+  fix_.grid = latLonToMaidenhead6(*lat, *lon);
   fix_.source = source;
+  return {};
 }
 
 Status gpsNMEAParser::parseGGA(const Fields& f) {
@@ -156,11 +161,7 @@ Status gpsNMEAParser::parseGGA(const Fields& f) {
     fix_.valid = lastRMCActive_;
     return {};
   }
-  auto lat = nmeaCoordinate(f[2], f[3], true);
-  if (!lat) return lat.status();
-  auto lon = nmeaCoordinate(f[4], f[5], false);
-  if (!lon) return lon.status();
-  setPosition(*lat, *lon, "NMEA GGA");
+  if (auto st = setPosition(f, 2, "NMEA GGA"); !st) return st;
   fix_.satellites = nmeaInt(f[7]);
   fix_.hdop = nmeaFloat(f[8]);
   fix_.altitudeMeters = nmeaFloat(f[9]);
@@ -173,11 +174,7 @@ Status gpsNMEAParser::parseRMC(const Fields& f) {
     fix_.valid = lastGGAQuality_ > 0;
     return {};
   }
-  auto lat = nmeaCoordinate(f[3], f[4], true);
-  if (!lat) return lat.status();
-  auto lon = nmeaCoordinate(f[5], f[6], false);
-  if (!lon) return lon.status();
-  setPosition(*lat, *lon, "NMEA RMC");
+  if (auto st = setPosition(f, 3, "NMEA RMC"); !st) return st;
   fix_.speedKnots = nmeaFloat(f[7]);
   fix_.courseDegrees = nmeaFloat(f[8]);
   return {};

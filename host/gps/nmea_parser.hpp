@@ -41,7 +41,8 @@ class gpsNMEAParser {
   Status parseRMC(const Fields& f);
   void parseGSA(const Fields& f);
   void parseGST(const Fields& f);
-  void setPosition(double latitude, double longitude, const char* source);
+  // Reads latitude, hemisphere, longitude, hemisphere from four fields; sets nothing on an error.
+  Status setPosition(const Fields& f, size_t latitudeField, const char* source);
   void setQualityLabel();
 
   gpsFix fix_;
