@@ -59,7 +59,7 @@ describe('GPS panel with a receiver on a pseudo-terminal', () => {
     home?.cleanup();
   });
 
-  test('the port list names the receiver by its stable name; nothing is connected yet', async () => {
+  test('the port list names the receiver by its stable name; detection finds it; nothing is connected yet', async () => {
     await page.click('#gpsRefreshPortsBtn');
     await statusIs(page, 'Found 1 serial port(s).');
     assert.deepEqual(await page.$$eval('#gpsPortSelect option', (o) => o.map((x) => x.value)), [byID]);
@@ -67,6 +67,13 @@ describe('GPS panel with a receiver on a pseudo-terminal', () => {
     assert.equal(await page.isDisabled('#gpsDisconnectBtn'), true);
     assert.equal(await page.isDisabled('#gpsUseFixBtn'), true);
     assert.equal(await page.isChecked('#gpsAutoApply'), true);
+
+    await page.selectOption('#gpsBaudSelect', '19200');
+    await page.click('#gpsDetectBtn');
+    await statusIs(page, `Detected an NMEA receiver on ${byID} at 19200 baud.`);
+    assert.equal(await page.inputValue('#gpsPortSelect'), byID);
+    assert.equal(await page.inputValue('#gpsBaudSelect'), '19200');
+    assert.equal(await page.isDisabled('#gpsDetectBtn'), false);
   });
 
   test('connecting brings the fix in and moves Your QTH; the saved workspace keeps the home station', async () => {
