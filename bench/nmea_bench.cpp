@@ -49,7 +49,7 @@ void BM_nmea_read_and_parse(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
-BENCHMARK(BM_nmea_read_and_parse)->Arg(1)->Arg(60)->Arg(3600);
+BENCHMARK(BM_nmea_read_and_parse)->Arg(5)->Arg(60)->Arg(3600);
 
 // Reference in the same run: the line splitting alone, so the parse's own share shows.
 void BM_nmea_split_only(benchmark::State& state) {
@@ -64,7 +64,7 @@ void BM_nmea_split_only(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
-BENCHMARK(BM_nmea_split_only)->Arg(1)->Arg(60)->Arg(3600);
+BENCHMARK(BM_nmea_split_only)->Arg(5)->Arg(60)->Arg(3600);
 
 }  // namespace
 
