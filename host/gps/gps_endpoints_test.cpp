@@ -1,9 +1,6 @@
 // The GPS routes without HTTP: methods, request checking (every bad port is refused before anything is
 // opened), replies, and the checks the configuration endpoint borrows.
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -13,6 +10,7 @@
 #include "gps/gps_endpoints.hpp"
 #include "gps/gps_supervisor.hpp"
 #include "server/app_runtime.hpp"
+#include "testing/pseudo_terminal.hpp"
 
 namespace lumivar {
 namespace {
@@ -30,14 +28,13 @@ HttpRequest request(const std::string& method, const std::string& body = "") {
 struct EndpointFixture : ::testing::Test {
   appRuntime rt{"integration", defaultConfig(), ""};
   std::vector<std::string> opened;
-  int master = -1, slave = -1;
+  testing::PseudoTerminal pty;
   std::string tty;
   fs::path dir;
 
   void SetUp() override {
-    char name[256];
-    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
-    tty = name;
+    tty = pty.path();
+    ASSERT_FALSE(tty.empty());
     std::string tmpl = (fs::temp_directory_path() / "lumivar-gps-XXXXXX").string();
     dir = ::mkdtemp(tmpl.data());
     rt.gpsIO.open = [this](const std::string& port, int64_t) -> Result<std::shared_ptr<platform::SerialPort>> {
@@ -51,8 +48,6 @@ struct EndpointFixture : ::testing::Test {
   }
   void TearDown() override {
     stopGPS(rt);
-    ::close(master);
-    ::close(slave);
     fs::remove_all(dir);
   }
 };
@@ -78,7 +73,7 @@ TEST_F(EndpointFixture, MethodsAreChecked) {
 
 TEST_F(EndpointFixture, ConnectRefusesBadRequestsWithoutOpeningAnything) {
   std::string fifo = (dir / "fifo").string();
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_TRUE(testing::makeFifo(fifo));
   struct Case {
     std::string body, message;
   };

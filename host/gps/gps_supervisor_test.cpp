@@ -3,8 +3,6 @@
 // detection tries ports and speeds.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -19,6 +17,7 @@
 #include "gps/gps_supervisor.hpp"
 #include "gps/nmea_lines.hpp"
 #include "server/app_runtime.hpp"
+#include "testing/pseudo_terminal.hpp"
 
 namespace lumivar {
 namespace {
@@ -126,18 +125,7 @@ class FakeDevices {
 };
 
 // A real terminal name, so that port naming accepts it; the stand-in streams do the rest.
-struct PtyName {
-  int master = -1, slave = -1;
-  std::string path;
-  PtyName() {
-    char name[256];
-    if (::openpty(&master, &slave, name, nullptr, nullptr) == 0) path = name;
-  }
-  ~PtyName() {
-    ::close(master);
-    ::close(slave);
-  }
-};
+using PtyName = testing::PseudoTerminal;
 
 bool waitFor(const std::function<bool()>& pred, std::chrono::seconds limit = 10s) {
   auto deadline = std::chrono::steady_clock::now() + limit;
@@ -179,10 +167,10 @@ struct GPSFixture : ::testing::Test {
 };
 
 TEST_F(GPSFixture, FixesFlowIntoTheStatusAndTheEventLog) {
-  ASSERT_TRUE(connectGPS(rt, pty.path, 4800));
+  ASSERT_TRUE(connectGPS(rt, pty.path(), 4800));
   auto s = status();
   EXPECT_TRUE(s.connected);
-  EXPECT_EQ(s.port, pty.path);
+  EXPECT_EQ(s.port, pty.path());
   EXPECT_EQ(s.baud, 4800);
   EXPECT_FALSE(s.startedAt.empty());
   EXPECT_FALSE(s.fix.valid);
@@ -206,7 +194,7 @@ TEST_F(GPSFixture, FixesFlowIntoTheStatusAndTheEventLog) {
   ASSERT_TRUE(waitFor([&] { return eventTypes().size() == 3; }));
   auto events = gpsEvents();
   EXPECT_EQ(events[0].type, "connected");
-  EXPECT_EQ(events[0].data, (nlohmann::json{{"port", pty.path}, {"baud", 4800}}));
+  EXPECT_EQ(events[0].data, (nlohmann::json{{"port", pty.path()}, {"baud", 4800}}));
   EXPECT_EQ(events[1].type, "fix");
   EXPECT_EQ(events[1].data["grid"], "JN58SC");
   EXPECT_EQ(events[1].data["satellites"], 8);
@@ -228,7 +216,7 @@ TEST_F(GPSFixture, FixesFlowIntoTheStatusAndTheEventLog) {
 }
 
 TEST_F(GPSFixture, ReceiverUnpluggedAndPluggedBackIsReopened) {
-  ASSERT_TRUE(connectGPS(rt, pty.path, 9600));
+  ASSERT_TRUE(connectGPS(rt, pty.path(), 9600));
   devices.current()->push(epoch());
   ASSERT_TRUE(waitFor([&] { return status().fix.valid; }));
 
@@ -237,7 +225,7 @@ TEST_F(GPSFixture, ReceiverUnpluggedAndPluggedBackIsReopened) {
   auto s = status();
   EXPECT_FALSE(s.connected);
   EXPECT_TRUE(s.reconnecting);
-  EXPECT_EQ(s.lastError, "open " + pty.path + ": No such file or directory");
+  EXPECT_EQ(s.lastError, "open " + pty.path() + ": No such file or directory");
   EXPECT_TRUE(s.fix.valid) << "the last fix stays while the receiver is away";
 
   devices.plug();
@@ -257,7 +245,7 @@ TEST_F(GPSFixture, ReceiverUnpluggedAndPluggedBackIsReopened) {
   size_t i = 3;
   for (; i < events.size() && events[i].type == "reconnect_failed"; ++i) {
     EXPECT_EQ(events[i].data["attempt"], ++attempt);
-    EXPECT_EQ(events[i].data["error"], "open " + pty.path + ": No such file or directory");
+    EXPECT_EQ(events[i].data["error"], "open " + pty.path() + ": No such file or directory");
   }
   ASSERT_LT(i, events.size());
   EXPECT_EQ(events[i].type, "reconnected");
@@ -270,7 +258,7 @@ TEST_F(GPSFixture, ReceiverUnpluggedAndPluggedBackIsReopened) {
 
 TEST_F(GPSFixture, StopEndsTheConnectionInEveryState) {
   // Connected and reading.
-  ASSERT_TRUE(connectGPS(rt, pty.path, 4800));
+  ASSERT_TRUE(connectGPS(rt, pty.path(), 4800));
   stopGPS(rt);
   EXPECT_FALSE(status().connected);
   EXPECT_FALSE(rt.gpsTask.joinable());
@@ -278,7 +266,7 @@ TEST_F(GPSFixture, StopEndsTheConnectionInEveryState) {
   // Waiting between reopenings, with the longest delay far beyond the test's patience.
   rt.gpsTiming.reconnectFirst = 60s;
   rt.gpsTiming.reconnectMax = 60s;
-  ASSERT_TRUE(connectGPS(rt, pty.path, 4800));
+  ASSERT_TRUE(connectGPS(rt, pty.path(), 4800));
   devices.unplug();
   ASSERT_TRUE(waitFor([&] { return status().reconnecting; }));
   auto started = std::chrono::steady_clock::now();
@@ -293,11 +281,11 @@ TEST_F(GPSFixture, StopEndsTheConnectionInEveryState) {
 
 TEST_F(GPSFixture, ConnectErrorsAreReturnedAndKept) {
   devices.unplug();
-  auto st = connectGPS(rt, pty.path, 4800);
-  EXPECT_EQ(st.message(), "open " + pty.path + ": No such file or directory");
+  auto st = connectGPS(rt, pty.path(), 4800);
+  EXPECT_EQ(st.message(), "open " + pty.path() + ": No such file or directory");
   EXPECT_EQ(status().lastError, st.message());
   EXPECT_FALSE(status().connected);
-  EXPECT_EQ(connectGPS(rt, pty.path, 14400).message(), "unsupported GPS baud rate");
+  EXPECT_EQ(connectGPS(rt, pty.path(), 14400).message(), "unsupported GPS baud rate");
   EXPECT_EQ(connectGPS(rt, "COM0", 4800).message(), "invalid COM port");
   EXPECT_EQ(devices.opens().size(), 1u) << "nothing is opened for a request that is refused";
 }
@@ -339,9 +327,9 @@ TEST(GPSReconnectDelay, DoublesFromHalfASecondUpToFive) {
 
 TEST_F(GPSFixture, DetectionTriesEachPortAtEachSpeedUntilAFix) {
   PtyName other;
-  devices.listed = {pty.path, "/not/a/port", other.path};
+  devices.listed = {pty.path(), "/not/a/port", other.path()};
   devices.greeting = [&](const std::string& port, int64_t baud) {
-    if (port == other.path && baud == 38400) return epoch();
+    if (port == other.path() && baud == 38400) return epoch();
     return std::string("\xf8\x80\x1e\xfe\r\n");  // what a receiver at another speed looks like
   };
   EXPECT_EQ(gpsDetectionBauds(9600), (std::vector<int64_t>{9600, 4800, 38400, 115200}));
@@ -350,11 +338,11 @@ TEST_F(GPSFixture, DetectionTriesEachPortAtEachSpeedUntilAFix) {
   auto found = detectGPSReceiver(rt, 9600, nullptr);
   ASSERT_TRUE(found) << found.message();
   EXPECT_TRUE(found->found);
-  EXPECT_EQ(found->port, other.path);
+  EXPECT_EQ(found->port, other.path());
   EXPECT_EQ(found->baud, 38400);
   EXPECT_EQ(found->fix.grid, "JN58SC");
-  auto p = pty.path;
-  auto o = other.path;
+  auto p = pty.path();
+  auto o = other.path();
   EXPECT_EQ(devices.opens(), (std::vector<std::string>{p + "@9600", p + "@4800", p + "@38400", p + "@115200",
                                                        o + "@9600", o + "@4800", o + "@38400"}));
 
@@ -370,7 +358,7 @@ TEST_F(GPSFixture, DetectionTriesEachPortAtEachSpeedUntilAFix) {
 
 TEST_F(GPSFixture, DetectionStopsAtItsLimitAndWhenCancelled) {
   PtyName second, third;
-  devices.listed = {pty.path, second.path, third.path};
+  devices.listed = {pty.path(), second.path(), third.path()};
   rt.gpsTiming.detectLimit = 300ms;
   auto started = std::chrono::steady_clock::now();
   auto none = detectGPSReceiver(rt, 0, nullptr);

@@ -3,7 +3,6 @@
 // not a terminal, and discovery order.
 #include <dirent.h>
 #include <fcntl.h>
-#include <pty.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -20,6 +19,7 @@
 
 #include "gps/gps_port.hpp"
 #include "platform/serial.hpp"
+#include "testing/pseudo_terminal.hpp"
 
 namespace lumivar::platform {
 namespace {
@@ -27,24 +27,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-struct Pty {
-  int master = -1;
-  int slave = -1;
-  std::string path;
-  Pty() {
-    char name[256];
-    if (::openpty(&master, &slave, name, nullptr, nullptr) == 0) path = name;
-  }
-  ~Pty() {
-    closeMaster();
-    if (slave >= 0) ::close(slave);
-  }
-  void closeMaster() {
-    if (master >= 0) ::close(master);
-    master = -1;
-  }
-  void write(const std::string& s) const { ASSERT_EQ(::write(master, s.data(), s.size()), ssize_t(s.size())); }
-};
+using Pty = lumivar::testing::PseudoTerminal;
 
 struct TempDir {
   fs::path path;
@@ -75,13 +58,13 @@ std::string readAll(SerialPort& port, size_t want) {
 
 TEST(SerialLinux, OpensRaw8N1AtTheSpeedWithExclusiveAccess) {
   Pty pty;
-  ASSERT_FALSE(pty.path.empty());
-  auto port = openSerialPort(pty.path, 38400);
+  ASSERT_FALSE(pty.path().empty());
+  auto port = openSerialPort(pty.path(), 38400);
   ASSERT_TRUE(port) << port.message();
 
   // The master end of a pty reads the settings of the terminal end.
   termios tio{};
-  ASSERT_EQ(::tcgetattr(pty.master, &tio), 0);
+  ASSERT_EQ(::tcgetattr(pty.master(), &tio), 0);
   EXPECT_EQ(::cfgetispeed(&tio), B38400);
   EXPECT_EQ(::cfgetospeed(&tio), B38400);
   EXPECT_EQ(tio.c_cflag & CSIZE, tcflag_t(CS8));
@@ -90,22 +73,22 @@ TEST(SerialLinux, OpensRaw8N1AtTheSpeedWithExclusiveAccess) {
   EXPECT_EQ(tio.c_lflag & (ICANON | ECHO), tcflag_t(0));
 
   // A second open, by this program (detection) or another, is refused while the first holds it.
-  auto second = openSerialPort(pty.path, 4800);
+  auto second = openSerialPort(pty.path(), 4800);
   ASSERT_FALSE(second);
-  EXPECT_EQ(second.message(), "open " + pty.path + ": the port is in use by another program");
+  EXPECT_EQ(second.message(), "open " + pty.path() + ": the port is in use by another program");
 
-  pty.write("$GPGGA,1*00\r\n");
+  ASSERT_TRUE(pty.send("$GPGGA,1*00\r\n"));
   EXPECT_EQ(readAll(**port, 13), "$GPGGA,1*00\r\n");
 
   EXPECT_TRUE((*port)->close());
   EXPECT_TRUE((*port)->close());  // the second close repeats the first's result
-  auto again = openSerialPort(pty.path, 4800);
+  auto again = openSerialPort(pty.path(), 4800);
   EXPECT_TRUE(again) << again.message();
 }
 
 TEST(SerialLinux, QuietReadReturnsNothingAndCloseWakesAWaitingRead) {
   Pty pty;
-  auto port = openSerialPort(pty.path, 4800);
+  auto port = openSerialPort(pty.path(), 4800);
   ASSERT_TRUE(port) << port.message();
   char buf[64];
   auto quiet = (*port)->read(buf, sizeof buf, 50ms);
@@ -126,13 +109,12 @@ TEST(SerialLinux, QuietReadReturnsNothingAndCloseWakesAWaitingRead) {
 
 TEST(SerialLinux, DeviceGoingAwayEndsTheStream) {
   Pty pty;
-  auto port = openSerialPort(pty.path, 9600);
+  auto port = openSerialPort(pty.path(), 9600);
   ASSERT_TRUE(port) << port.message();
-  pty.write("$GPRMC,1\r\n");
+  ASSERT_TRUE(pty.send("$GPRMC,1\r\n"));
   EXPECT_EQ(readAll(**port, 10), "$GPRMC,1\r\n");
-  ::close(pty.slave);  // only our descriptor is left on the terminal end
-  pty.slave = -1;
-  pty.closeMaster();  // the pty hangs up, as a USB adapter does when unplugged
+  pty.closeTerminalEnd();  // only our descriptor is left on the terminal end
+  pty.closeMaster();       // the pty hangs up, as a USB adapter does when unplugged
   char buf[64];
   auto r = (*port)->read(buf, sizeof buf, 5s);
   ASSERT_TRUE(r) << r.message();
@@ -176,12 +158,12 @@ TEST(SerialLinux, DiscoveryListsByIDNamesFirstThenKernelNamesInNaturalOrder) {
   Pty a, b, c, d;
   TempDir dir;
   fs::create_directories(dir.path / "serial" / "by-id");
-  fs::create_symlink(a.path, dir.path / "serial" / "by-id" / "usb-u-blox_GNSS_receiver-if00");
-  fs::create_symlink(b.path, dir.path / "serial" / "by-id" / "usb-FTDI_FT232R-if00-port0");
-  fs::create_symlink(a.path, dir.path / "ttyACM0");  // reached by a by-id name already
+  fs::create_symlink(a.path(), dir.path / "serial" / "by-id" / "usb-u-blox_GNSS_receiver-if00");
+  fs::create_symlink(b.path(), dir.path / "serial" / "by-id" / "usb-FTDI_FT232R-if00-port0");
+  fs::create_symlink(a.path(), dir.path / "ttyACM0");  // reached by a by-id name already
   fs::create_symlink(c.path, dir.path / "ttyUSB10");
-  fs::create_symlink(d.path, dir.path / "ttyUSB2");
-  std::ofstream(dir.path / "ttyUSB3") << "";         // not a device
+  fs::create_symlink(d.path(), dir.path / "ttyUSB2");
+  std::ofstream(dir.path / "ttyUSB3") << "";           // not a device
   fs::create_symlink(c.path, dir.path / "ttyUSBx");  // not a kernel name
   fs::create_symlink(c.path, dir.path / "ttyAMA0");  // not a family we list
   fs::create_symlink("/dev/null", dir.path / "serial" / "by-id" / "usb-not-a-tty");
@@ -191,7 +173,7 @@ TEST(SerialLinux, DiscoveryListsByIDNamesFirstThenKernelNamesInNaturalOrder) {
   for (const auto& p : ports) names.push_back(fs::path(p.path).lexically_relative(dir.path).string());
   EXPECT_EQ(names, (std::vector<std::string>{"serial/by-id/usb-FTDI_FT232R-if00-port0",
                                              "serial/by-id/usb-u-blox_GNSS_receiver-if00", "ttyUSB2", "ttyUSB10"}));
-  EXPECT_EQ(ports[1].device, a.path);
+  EXPECT_EQ(ports[1].device, a.path());
 }
 
 }  // namespace
