@@ -161,11 +161,11 @@ TEST(SerialLinux, DiscoveryListsByIDNamesFirstThenKernelNamesInNaturalOrder) {
   fs::create_symlink(a.path(), dir.path / "serial" / "by-id" / "usb-u-blox_GNSS_receiver-if00");
   fs::create_symlink(b.path(), dir.path / "serial" / "by-id" / "usb-FTDI_FT232R-if00-port0");
   fs::create_symlink(a.path(), dir.path / "ttyACM0");  // reached by a by-id name already
-  fs::create_symlink(c.path, dir.path / "ttyUSB10");
+  fs::create_symlink(c.path(), dir.path / "ttyUSB10");
   fs::create_symlink(d.path(), dir.path / "ttyUSB2");
   std::ofstream(dir.path / "ttyUSB3") << "";           // not a device
-  fs::create_symlink(c.path, dir.path / "ttyUSBx");  // not a kernel name
-  fs::create_symlink(c.path, dir.path / "ttyAMA0");  // not a family we list
+  fs::create_symlink(c.path(), dir.path / "ttyUSBx");  // not a kernel name
+  fs::create_symlink(c.path(), dir.path / "ttyAMA0");  // not a family we list
   fs::create_symlink("/dev/null", dir.path / "serial" / "by-id" / "usb-not-a-tty");
 
   auto ports = listGPSPorts(dir.path.string());
