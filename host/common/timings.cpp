@@ -31,6 +31,8 @@ Timings readTimings() {
     if (name == "first_window") t.firstWindowWait = value;
     if (name == "sweep") t.windowSweepInterval = value;
     if (name == "mode_switch") t.modeSwitchDelay = value;
+    if (name == "cluster_dial") t.clusterDial = value;
+    if (name == "cluster_login") t.clusterLogin = value;
     if (name == "gps_reconnect") t.gpsReconnectFirst = value;
     if (name == "gps_reconnect_max") t.gpsReconnectMax = value;
     if (name == "gps_detect") t.gpsDetectLimit = value;

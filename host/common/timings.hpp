@@ -16,6 +16,8 @@ struct Timings {
   std::chrono::milliseconds windowSweepInterval{5000};  // how often sessions are swept
   std::chrono::milliseconds modeSwitchDelay{1800};      // relaunch after a mode switch
   std::chrono::milliseconds exitSignalDelay{150};       // reply first, then stop
+  std::chrono::milliseconds clusterDial{10000};         // DX cluster: connect and TLS handshake
+  std::chrono::milliseconds clusterLogin{20000};        // DX cluster: the whole login schedule
   std::chrono::milliseconds gpsReconnectFirst{500};     // GPS: first reopening delay, doubled per attempt
   std::chrono::milliseconds gpsReconnectMax{5000};      // GPS: longest reopening delay
   std::chrono::milliseconds gpsDetectLimit{30000};      // GPS: the whole receiver detection

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "cluster/cluster_runtime.hpp"
 #include "common/result.hpp"
 #include "config/app_config.hpp"
 #include "gps/gps_port.hpp"
@@ -89,6 +90,13 @@ class appRuntime {
    *  cleared. Kept apart from cfg so that a save made in Safe Mode stores the operator's real
    *  settings, not "everything disabled". */
   bool safeOverlay = false;
+
+  // ---- DX cluster (cluster/cluster_session.hpp) ----
+  // clusterConn is guarded by mu like the cluster texts above, and clusterConnected mirrors it.
+  std::shared_ptr<ClusterSession> clusterConn;
+  std::mutex clusterWriteMu;  // held for each line written to the node
+  clusterTimings clusterTiming = defaultClusterTimings();
+  ClusterTasks clusterTasks;  // the session readers; closeAll joins them
 
   // ---- GPS receiver (gps/gps_supervisor.hpp) ----
   // gpsMu guards the three members after it. It is never held together with mu, and never while a

@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { gpsFixConfidence, gpsFixIsNews, gpsFixKey, gpsFixUsable, gpsHomeRecord } from '../src/gps/gpsFix.js';
-import { gpsPortChoices, gpsStatusView, gpsStripText } from '../src/gps/gpsStatusView.js';
+import { gpsPortChoices, gpsStatusView } from '../src/gps/gpsStatusView.js';
 
 const FIX = {
   valid: true,
@@ -110,10 +110,6 @@ test('panel texts and buttons follow the connection and the fix', () => {
   assert.equal(locked.lockLabel, 'Unlock Position');
   assert.equal(locked.canRestoreHome, true);
   assert.equal(locked.canConnect, true);
-
-  assert.equal(gpsStripText(false, { grid: 'JN58SC' }), 'Inactive');
-  assert.equal(gpsStripText(true, { grid: 'JN58SC' }), 'JN58SC');
-  assert.equal(gpsStripText(true, null), 'Tracking');
 });
 
 test('port choices: configured (or connected) port first, listed ports after, paths as written', () => {

@@ -7,6 +7,7 @@ import { queryVariants } from '../src/places/queryVariants.js';
 import { createPlaceSearch, schedulePlaceIndexBuild, searchOfflineCities } from '../src/places/placeSearch.js';
 import { searchOfflineCitiesFullScan } from '../src/places/searchReference.js';
 import { FIXTURE_RECORDS, fixtureDatabase } from './fixtures/placesFixture.mjs';
+import { waitFor } from '../../host/tests/helpers/wait.mjs';
 
 /** [name, division code, country code, score to 2 decimals] of each candidate. */
 function summary(candidates) {
@@ -94,6 +95,10 @@ describe('searchOfflineCities over the fixture', () => {
       ['London, England', [['London', 'ENG', 'GB', 171.69]]],
       ['London, Ontario, Canada', [['London', '08', 'CA', 213.3]]],
       ['Richmond, Texas, USA', [['Richmond', 'TX', 'US', 209.8]]],
+      // Division and country weigh 0.45 and 0.55: a partial division (miss → missouri, 72) with an exact
+      // country scores 100 + 0.45 × 72 + 0.55 × 100 + 13.62; the other way round, 100 + 45 + 0.55 × 72.
+      ['Kansas City, Miss, USA', [['Kansas City', 'MO', 'US', 201.02], ['North Kansas City', 'MO', 'US', 141.13]]],
+      ['Kansas City, Missouri, Am', [['Kansas City', 'MO', 'US', 198.22], ['North Kansas City', 'MO', 'US', 138.33]]],
       ['Paris, Texas', [['Paris', 'TX', 'US', 165.55]]],
     ];
     for (const [text, expected] of cases) assert.deepEqual(summary(search.search(text)), expected, text);
@@ -187,7 +192,7 @@ test('the page search reads ORVEX_CITY_DATA, indexes it in the background, and f
     const before = searchOfflineCities('Silsbee TX');
     assert.equal(before[0].record[0], 'Silsbee');
     schedulePlaceIndexBuild();
-    while (performance.getEntriesByName('lumivar-place-index').length === 0) await new Promise((r) => setTimeout(r, 5));
+    await waitFor(() => performance.getEntriesByName('lumivar-place-index').length > 0, 30000, 'the background index build', 5);
     assert.equal(performance.getEntriesByName('lumivar-place-index')[0].detail.built, 1);
     assert.deepEqual(searchOfflineCities('Silsbee TX'), before);
     globalThis.ORVEX_CITY_DATA = fixtureDatabase([]);

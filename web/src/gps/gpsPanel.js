@@ -1,25 +1,19 @@
 // The GPS panel of the station page: the receiver controls, the fix as the host last reported it, and
-// the buttons that move "Your QTH" to the fix and back. The page's status poll hands every status to
-// applyGPSStatus; until that poll runs (or whenever it has been quiet for a while) the panel asks
-// /api/gps/status itself.
+// the buttons that move "Your QTH" to the fix and back. The page's status poll hands the `gps` member
+// of every /api/status reply to applyGPSStatus.
 import { calculateAll } from '../analysis/calculateAll.js';
 import { $, esc, setText } from '../core/dom.js';
 import { INTEGRATION_ACTIVE } from '../shell/pageMode.js';
 import { state } from '../state/state.js';
-import { errorText, gpsRequest } from './gpsApi.js';
+import { addStatusListener } from '../integrations/integrationHooks.js';
+import { renderStatusStrip } from '../themes/statusStrip.js';
 import { applyGPSFix, maybeApplyGPSFix, restoreHomeQTH, setGPSApplyHooks, toggleGPSPositionLock } from './gpsApply.js';
 import {
   GPS_BAUDS, connectGPS, detectGPSReceiver, disconnectGPS, populateGPSControls, refreshGPSPorts, saveGPSSettings,
   setGPSStatusSink,
 } from './gpsControls.js';
-import { gpsStatusView, gpsStripText } from './gpsStatusView.js';
+import { gpsStatusView } from './gpsStatusView.js';
 
-/** How often the panel asks for the status itself while nobody else hands it one (milliseconds). */
-const OWN_POLL_MS = 5000;
-/** A status handed in more recently than this keeps the panel's own poll quiet (milliseconds). */
-const HANDED_IN_FRESH_MS = 7000;
-
-let lastHandedIn = 0;
 let controlsFilled = false;
 
 const READOUT = [
@@ -110,11 +104,15 @@ export function renderGPSStatus() {
   enable('gpsConnectBtn', view.canConnect);
   enable('gpsDisconnectBtn', view.canDisconnect);
   for (const id of ['gpsRefreshPortsBtn', 'gpsDetectBtn', 'gpsSaveSettingsBtn']) enable(id, INTEGRATION_ACTIVE);
-  setText('statusGpsText', gpsStripText(state.gpsPortableActive, state.origin));
+  renderStatusStrip();
 }
 
-// Takes a status from any source: shows it and offers the fix for use.
-function takeStatus(gps) {
+/**
+ * Takes a receiver status (the `gps` member of /api/status, or the reply of a GPS route): the panel
+ * shows it and, when allowed, moves Your QTH to the fix. Anything but an object keeps the previous
+ * status.
+ */
+export function applyGPSStatus(gps) {
   if (!gps || typeof gps !== 'object') return;
   state.gpsStatus = gps;
   if (!controlsFilled && !state.integrationConfig) {
@@ -125,32 +123,13 @@ function takeStatus(gps) {
   maybeApplyGPSFix();
 }
 
-/**
- * The page's status poll calls this with the `gps` member of each /api/status reply: the panel shows
- * it and, when allowed, moves Your QTH to the fix. A missing member keeps the previous status.
- */
-export function applyGPSStatus(gps) {
-  if (!gps || typeof gps !== 'object') return;
-  lastHandedIn = Date.now();
-  takeStatus(gps);
-}
-
-async function ownPoll() {
-  if (Date.now() - lastHandedIn < HANDED_IN_FRESH_MS) return;
-  try {
-    takeStatus(await gpsRequest('/api/gps/status'));
-  } catch (err) {
-    console.warn('GPS status unavailable:', errorText(err));
-  }
-}
-
-/** Builds the panel in its card, wires its buttons, and starts following the receiver: the port list
- *  is fetched once, and the status whenever the page's status poll has not handed one in. */
+/** Builds the panel in its card, wires its buttons, lists the ports once, and follows the receiver
+ *  through the page's status poll. */
 export function initGPSPanel() {
   const body = $('portableGpsBody');
   if (!body) return;
   body.innerHTML = gpsPanelHtml();
-  setGPSStatusSink(takeStatus);
+  setGPSStatusSink(applyGPSStatus);
   setGPSApplyHooks({ onChange: renderGPSStatus, recalculateAll: calculateAll });
   const on = (id, fn) => $(id)?.addEventListener('click', fn);
   on('gpsRefreshPortsBtn', refreshGPSPorts);
@@ -164,6 +143,6 @@ export function initGPSPanel() {
   populateGPSControls();
   renderGPSStatus();
   if (!INTEGRATION_ACTIVE) return;
-  ownPoll().then(() => refreshGPSPorts({ quiet: true }));
-  setInterval(ownPoll, OWN_POLL_MS);
+  addStatusListener((status) => applyGPSStatus(status?.gps));
+  refreshGPSPorts({ quiet: true });
 }

@@ -63,13 +63,6 @@ export function gpsStatusView(status, page) {
   };
 }
 
-/** The status strip's GPS text: the GPS grid while a portable position is in use ("Tracking" without
- *  one), else "Inactive". */
-export function gpsStripText(portableActive, origin) {
-  if (!portableActive) return 'Inactive';
-  return origin?.grid || 'Tracking';
-}
-
 /**
  * The port choices: the configured port (or the connection's) first, then the listed ports, without
  * repeats and as written (device paths keep their case). Empty when nothing is known.

@@ -7,10 +7,12 @@ import { terrainProfileHorizon } from './terrainProfile.js';
 const POSTURE_DB = { Conservative: -4, Typical: 0, Optimistic: 3 };
 const EVIDENCE_DB = { None: 0, Weak: 0.6, Moderate: 1.3, Strong: 2.2 };
 
-/** A dB value with one decimal and a "+" unless it shows negative ("-0.0" is written "+0.0"). */
+/**
+ * A dB value with one decimal, preceded by "+" when it is zero or positive; a negative value keeps its
+ * own minus sign even when it rounds to zero ("-0.0"), so a small loss never reads as a gain.
+ */
 export function signedDb(value) {
   const text = value.toFixed(1);
-  if (text === '-0.0') return '+0.0';
   return text.startsWith('-') ? text : `+${text}`;
 }
 

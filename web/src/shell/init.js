@@ -5,7 +5,9 @@ import { APP_NAME, APP_TAGLINE, APP_VERSION } from '../core/constants.js';
 import { $, setText } from '../core/dom.js';
 import { initGPSPanel } from '../gps/gpsPanel.js';
 import { initWorldMaps, requestMapRedraw } from '../map/worldMap.js';
+import { initIntegrationEvents, startIntegrationStatusPoll } from '../integrations/index.js';
 import { initPlaces } from '../places/initPlaces.js';
+import { initV120Dashboard } from '../overview/index.js';
 import { initResults } from '../results/index.js';
 import { onChange } from '../settings/changeEvents.js';
 import { initSettings, prepareSettings } from '../settings/index.js';
@@ -13,6 +15,7 @@ import { initSolarPanel } from '../solar/initSolar.js';
 import { loadSolar } from '../solar/loadSolar.js';
 import { state } from '../state/state.js';
 import { loadState, saveState } from '../state/workspace.js';
+import { initThemes } from '../themes/index.js';
 import { initActions, registerAction } from './actions.js';
 import { setUTCNow } from './analysisTime.js';
 import { initButtons } from './buttons.js';
@@ -113,11 +116,16 @@ export async function init() {
     initWindowLifecycle();
     initSolarPanel();
     initWorldMaps();
+    initThemes();
     initResults();
     initAnalysis();
+    initV120Dashboard();
     initGPSPanel();
     followSettingChanges();
+    initIntegrationEvents();
     setStatus('Ready.');
+    // Last, so every view the first reply feeds is in place.
+    if (INTEGRATION_ACTIVE) startIntegrationStatusPoll();
   } catch (err) {
     console.error('Start-up failed:', err);
     setStatus('Startup initialization failed');

@@ -1,7 +1,6 @@
 // The GPS panel in a real browser against the real host, with a pseudo-terminal receiver: list the
-// ports, connect, watch the fix move "Your QTH" while the saved workspace keeps the home station,
-// lock the position, and restore home. The page's five-second status poll is not part of this branch;
-// the panel follows /api/gps/status itself whenever no status poll hands it one.
+// ports, detect and connect, watch the fix (brought by the page's five-second status poll) move
+// "Your QTH" while the saved workspace keeps the home station, lock the position, and restore home.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';

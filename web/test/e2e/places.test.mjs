@@ -3,7 +3,7 @@
 // recent locations across a reload, and the errors an operator sees.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startTestHost, launchBrowser, offlineCopy, waitForStartup } from './helpers/browser.mjs';
+import { startTestHost, launchBrowser, offlineCopy, waitForStartup, openOnWorkspace } from './helpers/browser.mjs';
 
 const NOT_FOUND =
   'Error: No matching offline place was found. Add state/province and country, enter decimal latitude/longitude, or explicitly enable online place-name lookup in Integration or LAN Mode.';
@@ -27,22 +27,27 @@ async function statusIs(page, text) {
 describe('served by the host', () => {
   let server;
   let browser;
-  let page;
 
   before(async () => {
     server = await startTestHost();
     browser = await launchBrowser();
-    page = await browser.newPage();
-    await page.goto(server.url);
-    await waitForStartup(page);
-    await page.click('.tabbar .tab[data-tab="route"]');
   });
   after(async () => {
     await browser?.close();
     await server?.stop();
   });
 
-  test('a grid and a coordinate pair resolve both ends; the route summary shows distance and bearing', async () => {
+  /** A new page on the route tab with no saved workspace: each test sets up the state it needs. */
+  async function routePage(t) {
+    const page = await browser.newPage();
+    t.after(() => page.close());
+    await openOnWorkspace(page, server, null);
+    await page.click('.tabbar .tab[data-tab="route"]');
+    return page;
+  }
+
+  test('a grid and a coordinate pair resolve both ends; the route summary shows distance and bearing', async (t) => {
+    const page = await routePage(t);
     await resolve(page, 'origin', 'fn31pr');
     await statusIs(page, 'Location resolved.');
     assert.equal(await page.inputValue('#originInput'), 'FN31PR');
@@ -66,7 +71,8 @@ describe('served by the host', () => {
     assert.deepEqual(page.errors, []);
   });
 
-  test('a unique place resolves at once; an ambiguous one opens the choice, which can be cancelled', async () => {
+  test('a unique place resolves at once; an ambiguous one opens the choice, which can be cancelled', async (t) => {
+    const page = await routePage(t);
     await resolve(page, 'destination', 'Silsbee TX');
     await statusIs(page, 'Location resolved.');
     assert.equal(await page.inputValue('#destinationInput'), 'Silsbee, Texas, United States');
@@ -93,7 +99,8 @@ describe('served by the host', () => {
     assert.deepEqual(page.errors, []);
   });
 
-  test('an unknown place gives the documented error (the host finds nothing either)', async () => {
+  test('an unknown place gives the documented error (the host finds nothing either)', async (t) => {
+    const page = await routePage(t);
     await resolve(page, 'origin', 'Qwzxv Plorbtown');
     await statusIs(page, 'Location could not be resolved.');
     assert.equal(await page.textContent('#originResolved'), NOT_FOUND);
@@ -104,7 +111,8 @@ describe('served by the host', () => {
     assert.equal(await page.textContent('#originResolved'), 'Enter a grid, coordinates, or place name.');
   });
 
-  test('the resolved DX grid takes an operator override', async () => {
+  test('the resolved DX grid takes an operator override', async (t) => {
+    const page = await routePage(t);
     await resolve(page, 'destination', 'Paris, Texas');
     await statusIs(page, 'Location resolved.');
     await page.fill('#resolvedDxGridInput', ' zz99 ');
@@ -123,7 +131,13 @@ describe('served by the host', () => {
     );
   });
 
-  test('saved and recent locations, both ends and the route survive a reload', async () => {
+  test('saved and recent locations, both ends and the route survive a reload', async (t) => {
+    const page = await routePage(t);
+    await resolve(page, 'destination', 'Paris, Texas');
+    await statusIs(page, 'Location resolved.');
+    await page.fill('#resolvedDxGridInput', 'em23');
+    await page.press('#resolvedDxGridInput', 'Enter');
+    await statusIs(page, 'Resolved DX grid manually set to EM23.');
     await resolve(page, 'origin', 'FN31pr');
     await statusIs(page, 'Location resolved.');
     page.once('dialog', (dialog) => dialog.accept('Shack'));

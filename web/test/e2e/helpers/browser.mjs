@@ -99,16 +99,48 @@ export async function waitForStartup(page) {
   });
 }
 
+/** The local-storage key under which the page keeps its workspace. */
+export const WORKSPACE_KEY = 'orvex-lumivar-v042';
+
 /**
  * Makes every page load of `page` start from a saved workspace: the snapshot (an object) is written
  * under the workspace's storage key before any script of the page runs.
  */
 export async function seedWorkspace(page, snapshot) {
-  await page.addInitScript((text) => {
-    try {
-      localStorage.setItem('orvex-lumivar-v042', text);
-    } catch {
-      // a document without storage (about:blank) keeps none
-    }
-  }, JSON.stringify(snapshot));
+  await page.addInitScript(
+    ([key, text]) => {
+      try {
+        localStorage.setItem(key, text);
+      } catch {
+        // a document without storage (about:blank) keeps none
+      }
+    },
+    [WORKSPACE_KEY, JSON.stringify(snapshot)],
+  );
+}
+
+const quietIcons = new WeakSet();
+
+/**
+ * Opens the host's page on a stored workspace text (null: none stored, so the page starts afresh) and
+ * waits for start-up. Unlike seedWorkspace it stores the text once, so a reload keeps what the page
+ * saved. The text is written from another page of the same origin, because the application saves its
+ * own workspace when it unloads. Pages of one browser share their storage: a test that must not see
+ * another's workspace opens its page with null.
+ */
+export async function openOnWorkspace(page, server, text) {
+  if (!quietIcons.has(page)) {
+    // The JSON page has no icon of its own; keep the browser's icon request from showing as an error.
+    await page.route('**/favicon.ico', (route) => route.fulfill({ status: 204 }));
+    quietIcons.add(page);
+  }
+  await page.goto(`${server.base}/api/version`);
+  await page.evaluate(([key, t]) => (t === null ? localStorage.removeItem(key) : localStorage.setItem(key, t)), [WORKSPACE_KEY, text]);
+  await page.goto(server.url);
+  await waitForStartup(page);
+}
+
+/** The workspace the page saved last, as an object (null when none). */
+export function savedWorkspace(page) {
+  return page.evaluate((key) => JSON.parse(localStorage.getItem(key)), WORKSPACE_KEY);
 }
