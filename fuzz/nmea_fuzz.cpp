@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "gps/gps_status.hpp"
-#include "gps/gps_text.hpp"
 #include "gps/nmea_lines.hpp"
 #include "gps/nmea_parser.hpp"
+#include "integrations/utf8_text.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t n = std::min(bytes.size(), piece);
     for (const auto& line : splitter.feed(bytes.substr(0, n))) {
       if (line.overflow) continue;
-      status.lastSentence = lumivar::toValidUTF8(line.text);
+      status.lastSentence = lumivar::validUTF8(line.text);
       auto parsed = parser.parseLine(line.text, now);
       if (!parsed) status.lastError = parsed.message();
     }

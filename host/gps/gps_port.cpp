@@ -5,6 +5,7 @@
 
 #include "common/text.hpp"
 #include "gps/gps_text.hpp"
+#include "integrations/utf8_text.hpp"
 
 namespace lumivar {
 
@@ -70,8 +71,8 @@ std::vector<platform::SerialPortEntry> listGPSPorts(const std::string& devRoot) 
     return naturalLess(a.path, b.path);
   });
   for (auto& p : ports) {
-    p.description = toValidUTF8(p.description);
-    p.serialNumber = toValidUTF8(p.serialNumber);
+    p.description = validUTF8(p.description);
+    p.serialNumber = validUTF8(p.serialNumber);
   }
   return ports;
 }

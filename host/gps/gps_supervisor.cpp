@@ -8,9 +8,9 @@
 
 #include "common/clock.hpp"
 #include "common/text.hpp"
-#include "gps/gps_text.hpp"
 #include "gps/nmea_lines.hpp"
 #include "gps/nmea_parser.hpp"
+#include "integrations/utf8_text.hpp"
 #include "server/app_runtime.hpp"
 
 namespace lumivar {
@@ -49,7 +49,7 @@ void handleLine(gpsReader& r, const nmeaLine& line) {
   auto parsed = r.parser.parseLine(text, std::chrono::system_clock::now());
   {
     std::unique_lock lock(r.rt.gpsMu);
-    r.rt.gpsStatus.lastSentence = toValidUTF8(text);
+    r.rt.gpsStatus.lastSentence = validUTF8(text);
     if (!parsed) {
       r.rt.gpsStatus.lastError = parsed.message();
     } else if (*parsed) {

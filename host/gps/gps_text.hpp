@@ -1,14 +1,10 @@
-// Text from a serial line is whatever bytes the device sent; these keep it fit for JSON and the page.
+// Ordering of device names as an operator reads them.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace lumivar {
-
-/** The text with every byte sequence that is not valid UTF-8 replaced by U+FFFD. Valid text is
- *  returned unchanged. */
-std::string toValidUTF8(std::string_view text);
 
 /** Orders texts so that runs of digits compare by their value ("ttyUSB2" before "ttyUSB10"); other
  *  characters compare as bytes. */

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "common/text.hpp"
-#include "gps/gps_text.hpp"
+#include "integrations/utf8_text.hpp"
 #include "services/grid.hpp"
 
 namespace lumivar {
@@ -121,7 +121,7 @@ Result<double> nmeaCoordinate(std::string_view value, std::string_view hemispher
   value = trimView(value);
   if (value.empty()) return Error{"missing NMEA coordinate"};
   auto raw = readDouble(value);
-  if (!raw) return Error{"invalid NMEA coordinate " + quoteText(toValidUTF8(value))};
+  if (!raw) return Error{"invalid NMEA coordinate " + quoteText(validUTF8(value))};
   double degrees = std::floor(*raw / 100);
   double result = degrees + (*raw - 100 * degrees) / 60;
   std::string_view h = trimView(hemisphere);
@@ -254,7 +254,7 @@ Result<bool> gpsNMEAParser::parseLine(std::string_view line, std::chrono::system
   fix_.receivedAt = rfc3339NanoUTC(received);
   if (rule->sentence != Sentence::GSA) {
     std::string_view time = trimView(fields[1]);
-    if (!time.empty()) fix_.fixTimeUTC = toValidUTF8(time);
+    if (!time.empty()) fix_.fixTimeUTC = validUTF8(time);
   }
   return true;
 }
