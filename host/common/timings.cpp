@@ -35,6 +35,10 @@ Timings readTimings() {
     if (name == "cluster_login") t.clusterLogin = value;
     if (name == "outbound") t.outboundRequestLimit = value;
     if (name == "connectivity") t.connectivityDeadline = value;
+    if (name == "gps_reconnect") t.gpsReconnectFirst = value;
+    if (name == "gps_reconnect_max") t.gpsReconnectMax = value;
+    if (name == "gps_detect") t.gpsDetectLimit = value;
+    if (name == "gps_try") t.gpsDetectTry = value;
   }
   return t;
 }

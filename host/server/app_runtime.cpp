@@ -4,6 +4,7 @@
 
 #include "cluster/cluster_session.hpp"
 #include "config/config_file.hpp"
+#include "gps/gps_supervisor.hpp"
 #include "launch/launch_mode.hpp"
 #include "services/outbound_http.hpp"
 
@@ -42,6 +43,7 @@ appConfig appRuntime::effectiveConfigLocked() const {
 Status appRuntime::saveConfig() { return writeConfigFile(configPath, cfg); }
 
 void appRuntime::closeAll() {
+  stopGPS(*this);
   stopCluster(*this);
   std::vector<std::shared_ptr<Closable>> toClose;
   {

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <shared_mutex>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +23,8 @@
 #include "cluster/cluster_runtime.hpp"
 #include "common/result.hpp"
 #include "config/app_config.hpp"
+#include "gps/gps_port.hpp"
+#include "gps/gps_status.hpp"
 #include "integrations/event_log.hpp"
 #include "server/closable.hpp"
 #include "server/shutdown_signal.hpp"
@@ -101,6 +104,20 @@ class appRuntime {
   std::mutex clusterWriteMu;  // held for each line written to the node
   clusterTimings clusterTiming = defaultClusterTimings();
   ClusterTasks clusterTasks;  // the session readers; closeAll joins them
+
+  // ---- GPS receiver (gps/gps_supervisor.hpp) ----
+  // gpsMu guards the three members after it. It is never held together with mu, and never while a
+  // port is opened, read or closed.
+  mutable std::shared_mutex gpsMu;
+  std::stop_source gpsCancel{std::nostopstate};
+  std::shared_ptr<platform::SerialPort> gpsStream;
+  gpsRuntimeStatus gpsStatus;
+  gpsAccess gpsIO = serialGPSAccess();  // replaced by tests before any use
+  gpsTimings gpsTiming;
+  // gpsControlMu makes connecting and stopping one step at a time and guards the supervision task,
+  // which is declared last so that it is stopped and joined before anything it uses goes away.
+  std::mutex gpsControlMu;
+  std::jthread gpsTask;
 
   /** Raises the shutdown signal once; later calls do nothing. */
   void signalShutdown();

@@ -13,6 +13,7 @@
 #include "common/clock.hpp"
 #include "common/timings.hpp"
 #include "config/config_file.hpp"
+#include "gps/gps_config.hpp"
 #include "integrations/logger_control.hpp"
 #include "launch/browser_mode.hpp"
 #include "launch/identity.hpp"
@@ -130,6 +131,10 @@ Status runIntegration(const std::string& mode) {
   }
   rt.windowCloseGrace = timings().windowCloseGrace;
   rt.windowStaleAfter = timings().windowStaleAfter;
+  rt.gpsTiming.reconnectFirst = timings().gpsReconnectFirst;
+  rt.gpsTiming.reconnectMax = timings().gpsReconnectMax;
+  rt.gpsTiming.detectLimit = timings().gpsDetectLimit;
+  rt.gpsTiming.detectTry = timings().gpsDetectTry;
   parts->routes = buildRouteTable(rt);
   parts->front = std::make_unique<HttpFront>(rt, parts->routes);
 
@@ -203,6 +208,8 @@ Status runIntegration(const std::string& mode) {
         "", "lan", "startup_notice",
         {{"message", warning}, {"local_bind", address}, {"remote_bind", remoteBind}, {"remote_ready", remoteReady}});
   }
+
+  autoConnectGPS(rt);
 
   if (auto failure = openOperatorWindow(rt, browserMode); !failure) {
     TerminationRelay::instance().setTarget({});

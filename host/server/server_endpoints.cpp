@@ -5,6 +5,7 @@
 #include <shared_mutex>
 
 #include "config/config_json.hpp"
+#include "gps/gps_supervisor.hpp"
 #include "launch/identity.hpp"
 #include "server/app_runtime.hpp"
 #include "server/response.hpp"
@@ -52,23 +53,6 @@ void handleVersion(appRuntime& rt, const HttpRequest&, HttpResponse& res) {
   writeJSON(res, sortedObject(std::move(out)));
 }
 
-namespace {
-
-// The GPS part of the status until a receiver is connected: nothing connected, no fix, and the
-// switches as configured.
-nlohmann::ordered_json idleGPSStatus(const appConfig& cfg) {
-  nlohmann::ordered_json gps = nlohmann::ordered_json::object();
-  gps["connected"] = false;
-  gps["auto_connect"] = cfg.GPSAutoConnect;
-  gps["auto_apply"] = cfg.GPSAutoApply;
-  gps["auto_recalculate"] = cfg.GPSAutoRecalculate;
-  gps["stale_seconds"] = cfg.GPSStaleSeconds >= 1 ? cfg.GPSStaleSeconds : 15;
-  gps["fix"] = nlohmann::ordered_json{{"valid", false}};
-  return gps;
-}
-
-}  // namespace
-
 nlohmann::ordered_json statusSnapshot(appRuntime& rt) {
   appConfig cfg;
   std::vector<integrationEvent> events;
@@ -112,7 +96,7 @@ nlohmann::ordered_json statusSnapshot(appRuntime& rt) {
   out["logger_status"] = std::move(loggerStatus);
   out["logger_contacts"] = std::move(loggerContacts);
   out["network_evidence"] = activeInternetEvidence(rt, kNetworkEvidenceWindow);
-  out["gps"] = idleGPSStatus(cfg);
+  out["gps"] = statusToJSON(gpsStatusSnapshot(rt));
   return sortedObject(std::move(out));
 }
 

@@ -3,6 +3,7 @@
 #include "cluster/cluster_endpoints.hpp"
 #include "config/config_changes.hpp"
 #include "config/config_endpoint.hpp"
+#include "gps/gps_endpoints.hpp"
 #include "launch/mode_endpoints.hpp"
 #include "server/app_runtime.hpp"
 #include "server/route_table.hpp"
@@ -37,6 +38,11 @@ RouteTable buildRouteTable(appRuntime& rt) {
   t.add({"/api/connectivity", Admission::Station, true, bindRT(handleConnectivity), true});
   t.add({"/api/solar", Admission::Station, false, bindRT(handleSolar), true});
   t.add({"/api/geocode", Admission::Station, false, bindRT(handleGeocode), true});
+  t.add({"/api/gps/ports", Admission::Station, false, bindRT(handleGPSPorts), true});
+  t.add({"/api/gps/status", Admission::Station, false, bindRT(handleGPSStatus)});
+  t.add({"/api/gps/connect", Admission::Station, true, bindRT(handleGPSConnect), true});
+  t.add({"/api/gps/disconnect", Admission::Station, true, bindRT(handleGPSDisconnect), true, kSmallBody});
+  t.add({"/api/gps/detect", Admission::Station, false, bindRT(handleGPSDetect), true});
   return t;
 }
 

@@ -4,6 +4,7 @@ import { initAntennas, prepareAntennas } from '../antennas/index.js';
 import { initIntegrations } from '../integrationSettings/initIntegrations.js';
 import { APP_NAME, APP_TAGLINE, APP_VERSION } from '../core/constants.js';
 import { $, setText } from '../core/dom.js';
+import { initGPSPanel } from '../gps/gpsPanel.js';
 import { initWorldMaps, requestMapRedraw } from '../map/worldMap.js';
 import { initIntegrationEvents, startIntegrationStatusPoll } from '../integrations/index.js';
 import { initPlaces } from '../places/initPlaces.js';
@@ -112,6 +113,7 @@ export async function init() {
     initResults();
     initAnalysis();
     initV120Dashboard();
+    initGPSPanel();
     followSettingChanges();
     initIntegrationEvents();
     // Runs on by itself: the host's configuration, then the online services (their statuses follow).
