@@ -1,28 +1,52 @@
 // Shared by the overview's canvases: sizing a canvas to its displayed size and reading the theme's
 // colours from the style sheet (cached until the theme changes).
+import { displayedSize } from '../map/canvasSize.js';
 
 /** Largest device pixel ratio the overview's canvases draw at: sharper gains nothing visible. */
 export const MAX_CANVAS_RATIO = 2;
 
+// Each canvas's drawing layer: an OffscreenCanvas of the same pixel size.
+const layers = new WeakMap();
+
 /**
- * Sizes a canvas to its displayed size times the device pixel ratio (1…2) and returns {ctx, width,
- * height} in CSS px with the drawing scaled to them; null when the canvas is not displayed.
+ * Sizes a canvas to its displayed size (as of the last layout, see map/canvasSize.js) times the device
+ * pixel ratio (1…2) and returns {ctx, width, height, ratio, present} in CSS px with the drawing scaled
+ * to them; null when the canvas is not displayed. The drawing goes onto a layer off the page and
+ * present() copies it onto the canvas: a canvas on the page settles the page's styles (and so its
+ * layout) whenever its font is set, which in the middle of other work means laying out the whole page
+ * there and then.
  */
 export function fitCanvas(canvas) {
-  if (!canvas) return null;
-  const width = canvas.clientWidth;
-  const height = canvas.clientHeight;
-  if (!width || !height) return null;
+  const size = displayedSize(canvas);
+  if (!size) return null;
+  const { width, height } = size;
   const ratio = Math.min(MAX_CANVAS_RATIO, Math.max(1, globalThis.devicePixelRatio || 1));
   const pw = Math.round(width * ratio);
   const ph = Math.round(height * ratio);
   if (canvas.width !== pw) canvas.width = pw;
   if (canvas.height !== ph) canvas.height = ph;
-  const ctx = canvas.getContext('2d');
-  if (!ctx) return null;
+  const screen = canvas.getContext('2d');
+  if (!screen) return null;
+  if (typeof OffscreenCanvas !== 'function') {
+    screen.setTransform(ratio, 0, 0, ratio, 0, 0);
+    screen.clearRect(0, 0, width, height);
+    return { ctx: screen, width, height, ratio, present: () => {} };
+  }
+  let layer = layers.get(canvas);
+  if (!layer || layer.width !== pw || layer.height !== ph) {
+    layer = new OffscreenCanvas(pw, ph);
+    layers.set(canvas, layer);
+  }
+  const ctx = layer.getContext('2d');
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.clearRect(0, 0, pw, ph);
   ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
-  ctx.clearRect(0, 0, width, height);
-  return { ctx, width, height, ratio };
+  const present = () => {
+    screen.setTransform(1, 0, 0, 1, 0, 0);
+    screen.clearRect(0, 0, pw, ph);
+    screen.drawImage(layer, 0, 0);
+  };
+  return { ctx, width, height, ratio, present };
 }
 
 /** Style-sheet colours the canvases read: member → custom property. */
