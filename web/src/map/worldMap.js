@@ -109,8 +109,9 @@ export function requestMapRedraw() {
 }
 
 /**
- * Redraws a map whenever its canvas changes its displayed size, which includes its tab page being shown
- * (a hidden page gives it no size) and the window being resized.
+ * Redraws a map whenever its canvas changes its displayed size (the window resized, its tab page shown
+ * for the first time) and whenever another tab page is shown: a map on a hidden page is not drawn, and a
+ * page shown again keeps its size, so nothing else would tell the map to catch up.
  */
 export function initWorldMaps() {
   for (const id of MAP_CANVAS_IDS) {
@@ -118,5 +119,6 @@ export function initWorldMaps() {
     if (canvas) watchCanvasSize(canvas, () => drawWorldMap(canvas));
   }
   if (typeof ResizeObserver !== 'function') window.addEventListener('resize', requestMapRedraw);
+  new MutationObserver(requestMapRedraw).observe(document.body, { attributes: true, attributeFilter: ['data-active-tab'] });
   requestMapRedraw();
 }

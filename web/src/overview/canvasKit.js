@@ -5,16 +5,10 @@ import { displayedSize } from '../map/canvasSize.js';
 /** Largest device pixel ratio the overview's canvases draw at: sharper gains nothing visible. */
 export const MAX_CANVAS_RATIO = 2;
 
-// Each canvas's drawing layer: an OffscreenCanvas of the same pixel size.
-const layers = new WeakMap();
-
 /**
  * Sizes a canvas to its displayed size (as of the last layout, see map/canvasSize.js) times the device
- * pixel ratio (1…2) and returns {ctx, width, height, ratio, present} in CSS px with the drawing scaled
- * to them; null when the canvas is not displayed. The drawing goes onto a layer off the page and
- * present() copies it onto the canvas: a canvas on the page settles the page's styles (and so its
- * layout) whenever its font is set, which in the middle of other work means laying out the whole page
- * there and then.
+ * pixel ratio (1…2) and returns {ctx, width, height} in CSS px with the drawing scaled to them; null
+ * when the canvas is not displayed.
  */
 export function fitCanvas(canvas) {
   const size = displayedSize(canvas);
@@ -25,28 +19,11 @@ export function fitCanvas(canvas) {
   const ph = Math.round(height * ratio);
   if (canvas.width !== pw) canvas.width = pw;
   if (canvas.height !== ph) canvas.height = ph;
-  const screen = canvas.getContext('2d');
-  if (!screen) return null;
-  if (typeof OffscreenCanvas !== 'function') {
-    screen.setTransform(ratio, 0, 0, ratio, 0, 0);
-    screen.clearRect(0, 0, width, height);
-    return { ctx: screen, width, height, ratio, present: () => {} };
-  }
-  let layer = layers.get(canvas);
-  if (!layer || layer.width !== pw || layer.height !== ph) {
-    layer = new OffscreenCanvas(pw, ph);
-    layers.set(canvas, layer);
-  }
-  const ctx = layer.getContext('2d');
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.clearRect(0, 0, pw, ph);
+  const ctx = canvas.getContext('2d');
+  if (!ctx) return null;
   ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
-  const present = () => {
-    screen.setTransform(1, 0, 0, 1, 0, 0);
-    screen.clearRect(0, 0, pw, ph);
-    screen.drawImage(layer, 0, 0);
-  };
-  return { ctx, width, height, ratio, present };
+  ctx.clearRect(0, 0, width, height);
+  return { ctx, width, height, ratio };
 }
 
 /** Style-sheet colours the canvases read: member → custom property. */

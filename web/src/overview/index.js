@@ -77,12 +77,9 @@ export function initV120Dashboard() {
     const item = ev.target instanceof Element ? ev.target.closest('[data-recent-index]') : null;
     if (item) openRecent(Number(item.dataset.recentIndex));
   });
-  // Showing the overview tab redraws it (the map follows through its own resize watch).
+  // Showing the overview tab redraws it (the map follows by itself).
   new MutationObserver(() => {
-    if (document.body.dataset.activeTab === 'overview') {
-      scheduleOverview();
-      requestMapRedraw();
-    }
+    if (document.body.dataset.activeTab === 'overview') scheduleOverview();
   }).observe(document.body, { attributes: true, attributeFilter: ['data-active-tab'] });
   renderOverview();
   startV120Clock();

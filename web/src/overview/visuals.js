@@ -5,7 +5,7 @@
 // drawing makes the browser lay out the page.
 import { $ } from '../core/dom.js';
 import { focusResult } from '../analysis/recentAnalyses.js';
-import { watchCanvasSize } from '../map/canvasSize.js';
+import { displayedSize, watchCanvasSize } from '../map/canvasSize.js';
 import { worldOutlines } from '../map/worldData.js';
 import { isPlaced } from '../map/worldMap.js';
 import { pathSelection } from '../solar/settingValues.js';
@@ -48,11 +48,12 @@ export function visualScene(st = state, nowMs = Date.now()) {
 let scene = null;
 let backdrop = null;
 let backdropKey = '';
+// What the last still drawing showed, at what size and in which colours ('' after any other drawing).
+let stillKey = '';
 
 /** Forgets what the pictures show, so the next drawing reads the workspace again. */
 export function refreshVisualScene() {
   scene = null;
-  backdropKey = '';
 }
 
 function headerBackdrop(width, height, ratio, colours) {
@@ -71,6 +72,7 @@ function headerBackdrop(width, height, ratio, colours) {
 /** Draws the three pictures once at animation phase `phase` (seconds; 0 is the still picture); hidden ones are skipped. */
 export function drawVisuals(phase = 0) {
   if (!scene) scene = visualScene();
+  stillKey = '';
   const colours = themeColours();
   const start = performance.now();
   const header = fitCanvas($('v120HeaderCanvas'));
@@ -78,18 +80,11 @@ export function drawVisuals(phase = 0) {
     scene.header.nowMs = Date.now();
     drawV120HeaderGraphic(header.ctx, header.width, header.height, scene.header, phase, colours,
       headerBackdrop(header.width, header.height, header.ratio, colours));
-    header.present();
   }
   const chart = fitCanvas($('v120SignalCanvas'));
-  if (chart) {
-    drawV120SignalChart(chart.ctx, chart.width, chart.height, scene.chart, phase, colours);
-    chart.present();
-  }
+  if (chart) drawV120SignalChart(chart.ctx, chart.width, chart.height, scene.chart, phase, colours);
   const dial = fitCanvas($('v120AntennaCanvas'));
-  if (dial) {
-    drawV120AntennaAnalysis(dial.ctx, dial.width, dial.height, scene.dial, phase, colours);
-    dial.present();
-  }
+  if (dial) drawV120AntennaAnalysis(dial.ctx, dial.width, dial.height, scene.dial, phase, colours);
   performance.measure?.(FRAME_MEASURE, { start });
   // Only observers (bench/) read these; the timeline keeps none, however long the page runs.
   performance.clearMeasures?.(FRAME_MEASURE);
@@ -119,7 +114,7 @@ function tick(now) {
 /** Runs the loop when it should run and is not running; under reduced motion draws one still picture. */
 export function wakeAnimation() {
   if (reducedMotion()) {
-    if (overviewShown()) drawVisuals(0);
+    if (overviewShown()) redrawVisuals();
     return;
   }
   if (!frame && overviewShown()) frame = requestAnimationFrame(tick);
@@ -151,6 +146,15 @@ export function startV120VisualAnimation() {
 
 let stillPending = false;
 
+/** Everything a still drawing of the current scene depends on: the scene, the minute, sizes and colours. */
+function stillPictureKey() {
+  const { origin, destination, selection, hops, f107, kp, outlines } = scene.header;
+  const header = [origin?.latitude, origin?.longitude, destination?.latitude, destination?.longitude, selection, hops, f107, kp];
+  const sizes = VISUAL_CANVAS_IDS.map((id) => displayedSize($(id)));
+  const minute = Math.floor(Date.now() / 60000);
+  return JSON.stringify([header, scene.chart, scene.dial, sizes, minute, globalThis.devicePixelRatio, themeColours(), outlines?.land?.length]);
+}
+
 /**
  * After a change of the data: reads the workspace again and draws once in the next animation frame
  * (any number of changes make one drawing), so every tab shows current pictures (the header is on
@@ -162,7 +166,13 @@ export function redrawVisuals() {
   stillPending = true;
   const run = () => {
     stillPending = false;
-    if (!frame) drawVisuals(0);
+    if (frame) return;
+    // A recalculation of the same route leaves the pictures as they are: they are not drawn again.
+    if (!scene) scene = visualScene();
+    const key = stillPictureKey();
+    if (key === stillKey) return;
+    drawVisuals(0);
+    stillKey = key;
   };
   if (typeof requestAnimationFrame === 'function') requestAnimationFrame(run);
   else setTimeout(run, 0);
