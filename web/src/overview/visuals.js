@@ -146,13 +146,15 @@ export function startV120VisualAnimation() {
 
 let stillPending = false;
 
-/** Everything a still drawing of the current scene depends on: the scene, the minute, sizes and colours. */
+/** Everything a still drawing of the shown pictures depends on: their scenes, the minute, sizes and colours. */
 function stillPictureKey() {
   const { origin, destination, selection, hops, f107, kp, outlines } = scene.header;
-  const header = [origin?.latitude, origin?.longitude, destination?.latitude, destination?.longitude, selection, hops, f107, kp];
-  const sizes = VISUAL_CANVAS_IDS.map((id) => displayedSize($(id)));
-  const minute = Math.floor(Date.now() / 60000);
-  return JSON.stringify([header, scene.chart, scene.dial, sizes, minute, globalThis.devicePixelRatio, themeColours(), outlines?.land?.length]);
+  const [headerSize, chartSize, dialSize] = VISUAL_CANVAS_IDS.map((id) => displayedSize($(id)));
+  return JSON.stringify([
+    headerSize && [origin?.latitude, origin?.longitude, destination?.latitude, destination?.longitude, selection, hops, f107, kp, outlines?.land?.length],
+    chartSize && scene.chart, dialSize && scene.dial, headerSize, chartSize, dialSize,
+    Math.floor(Date.now() / 60000), globalThis.devicePixelRatio, themeColours(),
+  ]);
 }
 
 /**
