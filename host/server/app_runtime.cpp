@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "cluster/cluster_session.hpp"
 #include "config/config_file.hpp"
 #include "launch/launch_mode.hpp"
 
@@ -38,6 +39,7 @@ appConfig appRuntime::effectiveConfigLocked() const {
 Status appRuntime::saveConfig() { return writeConfigFile(configPath, cfg); }
 
 void appRuntime::closeAll() {
+  stopCluster(*this);
   std::vector<std::shared_ptr<Closable>> toClose;
   {
     std::lock_guard loggerLock(loggerMu);

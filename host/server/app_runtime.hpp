@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "cluster/cluster_runtime.hpp"
 #include "common/result.hpp"
 #include "config/app_config.hpp"
 #include "integrations/event_log.hpp"
@@ -90,6 +91,13 @@ class appRuntime {
    *  cleared. Kept apart from cfg so that a save made in Safe Mode stores the operator's real
    *  settings, not "everything disabled". */
   bool safeOverlay = false;
+
+  // ---- DX cluster (cluster/cluster_session.hpp) ----
+  // clusterConn is guarded by mu like the cluster texts above, and clusterConnected mirrors it.
+  std::shared_ptr<ClusterSession> clusterConn;
+  std::mutex clusterWriteMu;  // held for each line written to the node
+  clusterTimings clusterTiming = defaultClusterTimings();
+  ClusterTasks clusterTasks;  // the session readers; closeAll joins them
 
   /** Raises the shutdown signal once; later calls do nothing. */
   void signalShutdown();

@@ -1,5 +1,6 @@
 // The route table of the local API. Each subsystem's handlers are wired in here, in one place, so the
 // whole surface of the API can be read at a glance.
+#include "cluster/cluster_endpoints.hpp"
 #include "integrations/logger_endpoints.hpp"
 #include "launch/mode_endpoints.hpp"
 #include "server/app_runtime.hpp"
@@ -23,6 +24,11 @@ RouteTable buildRouteTable(appRuntime& rt) {
   t.add({"/api/window/close", Admission::Station, true, bindRT(handleWindowClose), false, kSmallBody});
   t.add({"/api/exit", Admission::Station, true, bindRT(handleExit)});
   t.add({"/api/mode/switch", Admission::Station, true, bindRT(handleModeSwitch), false, kSmallBody});
+  t.add({"/api/dxcluster/connect", Admission::Station, true, bindRT(handleClusterConnect), true,
+         kClusterConnectBodyLimit});
+  t.add({"/api/dxcluster/disconnect", Admission::Station, true, bindRT(handleClusterDisconnect), false, kSmallBody});
+  t.add({"/api/dxcluster/command", Admission::Station, true, bindRT(handleClusterCommand), true,
+         kClusterCommandBodyLimit});
   t.add({"/api/logger/config", Admission::Station, true, bindRT(handleLoggerConfig), true, kLoggerBodyLimit});
   t.add({"/api/logger/test", Admission::Station, false, bindRT(handleLoggerTest), true, kLoggerBodyLimit});
   t.add({"/api/logger/send", Admission::Station, true, bindRT(handleLoggerSend), true, kLoggerBodyLimit});
