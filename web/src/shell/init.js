@@ -5,6 +5,7 @@ import { APP_NAME, APP_TAGLINE, APP_VERSION } from '../core/constants.js';
 import { $, setText } from '../core/dom.js';
 import { initWorldMaps, requestMapRedraw } from '../map/worldMap.js';
 import { initIntegrationEvents, startIntegrationStatusPoll } from '../integrations/index.js';
+import { initLogBook } from '../logbook/index.js';
 import { initPlaces } from '../places/initPlaces.js';
 import { initV120Dashboard } from '../overview/index.js';
 import { initResults } from '../results/index.js';
@@ -121,6 +122,7 @@ export async function init() {
     initV120Dashboard();
     followSettingChanges();
     initIntegrationEvents();
+    initLogBook();
     setStatus('Ready.');
     // Last, so every view the first reply feeds is in place.
     if (INTEGRATION_ACTIVE) startIntegrationStatusPoll();
