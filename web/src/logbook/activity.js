@@ -29,7 +29,7 @@ export function activityHtml(rows, level) {
   if (rows.length === 0) return NO_ACTIVITY_HTML;
   return rows
     .map((e) => {
-      const c = normalizeLogContact(e.data);
+      const c = normalizeLogContact(e.data, e.source);
       const time = String(e.time ?? '').replace('T', ' ').replace('Z', '');
       const data = JSON.stringify(eventDataForDisplay(e, level));
       const cut = data.length > ACTIVITY_DATA_CHARS ? `${data.slice(0, ACTIVITY_DATA_CHARS)}…` : data;

@@ -51,7 +51,7 @@ export function updateLogBookFromStatus(status) {
 export function updateLogBookFromExternal(update) {
   if (!update || update.source !== state.activeLogger || update.source === 'manual') return;
   if (before(update.event?.time, state.loggerContactIgnoreBefore)) return;
-  const reading = normalizeLogContact(normalizedExternalData(update.event));
+  const reading = normalizeLogContact(normalizedExternalData(update.event), update.source);
   for (const [member, value] of [['callsign', update.call], ['grid', update.grid], ['band', update.band], ['mode', update.mode]]) {
     if (value) reading[member] = value;
   }

@@ -1,7 +1,9 @@
 // The log book's contact record: one shape for whatever a logger, an ADIF record or a callbook calls
 // its fields, and the rules for merging a new reading into the contact on screen. Pure functions.
 import { bandFromKHz } from '../integrations/bandEdges.js';
-import { KEY_UNITS, normalizeExternalFrequencyKHz, normalizeExternalMode } from '../integrations/externalUpdate.js';
+import {
+  KEY_UNITS, SOURCE_UNITS, normalizeExternalFrequencyKHz, normalizeExternalMode,
+} from '../integrations/externalUpdate.js';
 
 /** Text members: [member, accepted keys in order]; the first present, non-blank value wins. */
 const TEXT_FIELDS = [
@@ -54,10 +56,11 @@ function coordinate(value) {
 /**
  * The contact record of any event data or contact map (keys compared trimmed, in lower case): text
  * members trimmed (call and grid upper-cased, '' when absent), the band without its "m" (else from
- * the frequency), the mode as the mode select names it, the frequency in MHz (0 when none), and
- * latitude/longitude only when they are numbers.
+ * the frequency), the mode as the mode select names it, the frequency in MHz (0 when none; read in the
+ * unit its key or the `source` program names, else by magnitude), and latitude/longitude only when
+ * they are numbers.
  */
-export function normalizeLogContact(map) {
+export function normalizeLogContact(map, source = '') {
   const data = {};
   if (map && typeof map === 'object' && !Array.isArray(map)) {
     for (const [k, v] of Object.entries(map)) data[k.trim().toLowerCase()] = v;
@@ -69,7 +72,8 @@ export function normalizeLogContact(map) {
     out[member] = UPPER.has(member) ? text.toUpperCase() : text;
   }
   const freq = firstEntry(data, FREQUENCY_KEYS);
-  const khz = freq ? normalizeExternalFrequencyKHz(freq[1], KEY_UNITS[freq[0]] || '') : 0;
+  const unit = freq ? SOURCE_UNITS[source]?.[freq[0]] || KEY_UNITS[freq[0]] || '' : '';
+  const khz = freq ? normalizeExternalFrequencyKHz(freq[1], unit) : 0;
   out.frequency = khz / 1000;
   const band = firstEntry(data, BAND_KEYS);
   out.band = band ? String(band[1]).trim().replace(/[mM]$/, '').trim() : '';
