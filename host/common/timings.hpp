@@ -18,6 +18,7 @@ struct Timings {
   std::chrono::milliseconds exitSignalDelay{150};       // reply first, then stop
   std::chrono::milliseconds clusterDial{10000};         // DX cluster: connect and TLS handshake
   std::chrono::milliseconds clusterLogin{20000};        // DX cluster: the whole login schedule
+  std::chrono::milliseconds n3fjpDial{4000};            // N3FJP: one connect attempt
   std::chrono::milliseconds n3fjpRetry{5000};           // N3FJP: after a failed dial
   std::chrono::milliseconds n3fjpRedial{3000};          // N3FJP: after a lost session
   std::chrono::milliseconds n3fjpSilence{30000};        // N3FJP: a session this quiet is lost

@@ -50,6 +50,7 @@ sessionEnd runSession(appRuntime& rt, tcpClient& conn, const n3fjpTimings& t) {
 
 n3fjpTimings n3fjpTimings::fromProcess() {
   n3fjpTimings t;
+  t.dial = timings().n3fjpDial;
   t.retry = timings().n3fjpRetry;
   t.redial = timings().n3fjpRedial;
   t.silence = timings().n3fjpSilence;
