@@ -12,7 +12,7 @@
 #include <optional>
 #include <thread>
 
-#include "cluster/cluster_trust.hpp"
+#include "services/service_urls.hpp"
 
 namespace lumivar {
 
@@ -44,7 +44,7 @@ Status prepareTLSContext(ssl::context& ctx) {
   ctx.set_verify_mode(ssl::verify_peer);
   error_code ec;
   ctx.set_default_verify_paths(ec);
-  if (std::string extra = extraCAFile(); !extra.empty()) {
+  if (const std::string& extra = extraCAFile(); !extra.empty()) {
     ctx.load_verify_file(extra, ec);
     if (ec) return Error{"cannot read the CA file " + extra + ": " + ec.message()};
   }

@@ -6,7 +6,7 @@ namespace lumivar {
 
 class appRuntime;
 
-/** Stamps the last contact of "dxcluster" and of "internet" with now. */
+/** Records the cluster as recent internet evidence (the last contact of "dxcluster" and "internet"). */
 void touchClusterService(appRuntime& rt);
 
 }  // namespace lumivar

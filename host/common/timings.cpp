@@ -33,6 +33,8 @@ Timings readTimings() {
     if (name == "mode_switch") t.modeSwitchDelay = value;
     if (name == "cluster_dial") t.clusterDial = value;
     if (name == "cluster_login") t.clusterLogin = value;
+    if (name == "outbound") t.outboundRequestLimit = value;
+    if (name == "connectivity") t.connectivityDeadline = value;
     if (name == "n3fjp_dial") t.n3fjpDial = value;
     if (name == "n3fjp_retry") t.n3fjpRetry = value;
     if (name == "n3fjp_redial") t.n3fjpRedial = value;

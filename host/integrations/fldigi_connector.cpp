@@ -51,14 +51,15 @@ Status startFLDigi(appRuntime& rt, const moduleConfig& module) {
 void runFLDigi(appRuntime& rt, connectorTask& task, const moduleConfig& module) {
   const std::string url = fldigiURL(module);
   const auto interval = connectorPollInterval(module);
-  xmlRPCControl control;
+  FetchControl control;
   control.cancelled = [&task] { return task.stopping(); };
+  auto client = rt.httpClient;
   std::string lastEmitted;
   while (!task.stopping()) {
     nlohmann::json cycle = nlohmann::json::object();  // keys sorted, so equal maps give equal texts
     std::string failure;
     for (const auto& m : kPolled) {
-      auto value = xmlRPCCall(control, url, m.method);
+      auto value = xmlRPCCall(*client, control, url, m.method);
       if (!value) {
         failure = value.message();
         break;

@@ -112,14 +112,15 @@ TEST(XMLRPCCall, StatusSizeCapAndCancel) {
     if (method == "big") return {200, big};
     return {status, xmlRPCStandIn::textReply("fldigi 4.1.23")};
   });
-  xmlRPCControl none;
-  EXPECT_EQ(*xmlRPCCall(none, standIn.url(), "fldigi.name_version"), "fldigi 4.1.23");
-  EXPECT_EQ(xmlRPCCall(none, standIn.url(), "big").message(), "XML-RPC reply larger than 1 MiB");
+  auto client = newIntegrationHTTPClient();
+  FetchControl none;
+  EXPECT_EQ(*xmlRPCCall(*client, none, standIn.url(), "fldigi.name_version"), "fldigi 4.1.23");
+  EXPECT_EQ(xmlRPCCall(*client, none, standIn.url(), "big").message(), "XML-RPC reply larger than 1 MiB");
   status = 404;
-  EXPECT_EQ(xmlRPCCall(none, standIn.url(), "fldigi.name_version").message(), "HTTP 404");
-  xmlRPCControl cancelled;
+  EXPECT_EQ(xmlRPCCall(*client, none, standIn.url(), "fldigi.name_version").message(), "HTTP 404");
+  FetchControl cancelled;
   cancelled.cancelled = [] { return true; };
-  EXPECT_EQ(xmlRPCCall(cancelled, standIn.url(), "fldigi.name_version").message(), "cancelled");
+  EXPECT_EQ(xmlRPCCall(*client, cancelled, standIn.url(), "fldigi.name_version").message(), "request cancelled");
 }
 
 }  // namespace

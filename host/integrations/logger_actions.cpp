@@ -1,11 +1,11 @@
 #include "integrations/logger_actions.hpp"
 
-#include <boost/asio/ip/address.hpp>
 #include <chrono>
 #include <mutex>
 #include <shared_mutex>
 
 #include "common/text.hpp"
+#include "config/config_changes.hpp"
 #include "integrations/connector_task.hpp"
 #include "integrations/fldigi_connector.hpp"
 #include "integrations/logger_control.hpp"
@@ -28,8 +28,8 @@ loggerOutcome failure(int status, std::string message) { return {status, std::mo
 
 loggerOutcome success(std::string message) { return {200, std::move(message), nlohmann::ordered_json::object()}; }
 
-xmlRPCControl withinLimit(const std::function<bool()>& cancelled) {
-  xmlRPCControl c;
+FetchControl withinLimit(const std::function<bool()>& cancelled) {
+  FetchControl c;
   c.deadline = std::chrono::steady_clock::now() + kNetworkTestLimit;
   c.cancelled = cancelled;
   return c;
@@ -56,14 +56,6 @@ std::optional<std::string> acceptedActiveLogger(const std::string& key) {
   return std::nullopt;
 }
 
-bool isAllInterfaceAddress(const std::string& address) {
-  std::string a = trimSpace(address);
-  if (a.size() >= 2 && a.front() == '[' && a.back() == ']') a = a.substr(1, a.size() - 2);
-  boost::system::error_code ec;
-  auto parsed = boost::asio::ip::make_address(a, ec);
-  return !ec && parsed.is_unspecified();
-}
-
 loggerOutcome applyLoggerConfig(appRuntime& rt, const std::string& activeLogger, bool autoStart,
                                 const std::optional<moduleConfig>& module) {
   auto active = acceptedActiveLogger(activeLogger);
@@ -82,7 +74,7 @@ loggerOutcome applyLoggerConfig(appRuntime& rt, const std::string& activeLogger,
   return out;
 }
 
-loggerOutcome testLogger(const std::string& rawName, const moduleConfig& module,
+loggerOutcome testLogger(appRuntime& rt, const std::string& rawName, const moduleConfig& module,
                          const std::function<bool()>& cancelled) {
   std::string name = toLower(trimSpace(rawName));
   if (name == "n3fjp") {
@@ -92,7 +84,7 @@ loggerOutcome testLogger(const std::string& rawName, const moduleConfig& module,
     return success("N3FJP TCP API accepted a connection.");
   }
   if (name == "fldigi") {
-    auto version = xmlRPCCall(withinLimit(cancelled), fldigiURL(module), "fldigi.name_version");
+    auto version = xmlRPCCall(*rt.httpClient, withinLimit(cancelled), fldigiURL(module), "fldigi.name_version");
     if (!version) return failure(502, version.message());
     loggerOutcome out = success("FLDigi XML-RPC responded.");
     out.extra["version"] = version->is_string() ? version->get<std::string>() : version->dump();
@@ -135,13 +127,14 @@ loggerOutcome sendToLogger(appRuntime& rt, const std::string& rawName, const std
     if (auto st = writeToN3FJP(module, n3fjpWriteBack(call, grid), cancelled); !st) return failure(502, st.message());
     return success("");
   }
-  xmlRPCControl control = withinLimit(cancelled);
+  FetchControl control = withinLimit(cancelled);
   std::string url = fldigiURL(module);
   if (!call.empty()) {
-    if (auto r = xmlRPCCall(control, url, "log.set_call", call); !r) return failure(502, r.message());
+    if (auto r = xmlRPCCall(*rt.httpClient, control, url, "log.set_call", call); !r) return failure(502, r.message());
   }
   if (!grid.empty()) {
-    if (auto r = xmlRPCCall(control, url, "log.set_locator", grid); !r) return failure(502, r.message());
+    if (auto r = xmlRPCCall(*rt.httpClient, control, url, "log.set_locator", grid); !r)
+      return failure(502, r.message());
   }
   return success("");
 }

@@ -26,9 +26,6 @@ struct loggerOutcome {
  *  trimmed, "manual" when blank; nothing for any other key. */
 std::optional<std::string> acceptedActiveLogger(const std::string& key);
 
-/** True for an address that binds every interface ("0.0.0.0", "::", "[::]" and the like). */
-bool isAllInterfaceAddress(const std::string& address);
-
 /** Stores the active logger, auto-start and (unless Manual) the logger's module, saves the file and
  *  restarts the connectors. 400 for an unknown logger or an all-interface address, 500 for a failed
  *  save or restart (the settings stay saved). */
@@ -36,7 +33,8 @@ loggerOutcome applyLoggerConfig(appRuntime& rt, const std::string& activeLogger,
                                 const std::optional<moduleConfig>& module);
 
 /** Tests `name` with the form's module, within 5 seconds; `cancelled` ends the wait early. */
-loggerOutcome testLogger(const std::string& name, const moduleConfig& module, const std::function<bool()>& cancelled);
+loggerOutcome testLogger(appRuntime& rt, const std::string& name, const moduleConfig& module,
+                         const std::function<bool()>& cancelled);
 
 /** Writes the call and grid (as given) into N3FJP or FLDigi with the saved settings, within 5 seconds.
  *  403 while the connector is switched off, 409 for any other logger, 502 when the peer fails. */

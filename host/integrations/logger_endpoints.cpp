@@ -104,7 +104,7 @@ void handleLoggerConfig(appRuntime& rt, const HttpRequest& req, HttpResponse& re
   reply(res, out, {{"message", out.message}});
 }
 
-void handleLoggerTest(appRuntime&, const HttpRequest& req, HttpResponse& res) {
+void handleLoggerTest(appRuntime& rt, const HttpRequest& req, HttpResponse& res) {
   if (!methodIs(req, res, "POST")) return;
   auto body = decodeJSONBody(req, kLoggerBodyLimit);
   std::string name;
@@ -120,7 +120,7 @@ void handleLoggerTest(appRuntime&, const HttpRequest& req, HttpResponse& res) {
     writeError(res, 400, "Invalid test request");
     return;
   }
-  loggerOutcome out = testLogger(name, module, [&req] { return req.cancelled(); });
+  loggerOutcome out = testLogger(rt, name, module, [&req] { return req.cancelled(); });
   reply(res, out, {{"name", name}, {"message", out.message}});
 }
 

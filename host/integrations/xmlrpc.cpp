@@ -73,13 +73,21 @@ Result<nlohmann::json> parseXMLRPCResponse(std::string_view body) {
   return nlohmann::json(trimSpace(own));
 }
 
-Result<nlohmann::json> xmlRPCCall(const xmlRPCControl& control, const std::string& url, std::string_view method,
+Result<nlohmann::json> xmlRPCCall(const IntegrationHTTPClient& client, const FetchControl& control,
+                                  const std::string& url, std::string_view method,
                                   const std::optional<std::string>& argument) {
-  auto reply = postXMLRPC(url, xmlRPCRequestBody(method, argument), kXMLRPCReplyCap, control);
-  if (!reply) return Error{reply.message()};
-  if (reply->status != 200) return Error{"HTTP " + std::to_string(reply->status)};
-  if (reply->truncated) return Error{"XML-RPC reply larger than 1 MiB"};
-  return parseXMLRPCResponse(reply->body);
+  OutboundRequest request;
+  request.method = "POST";
+  request.url = url;
+  request.headers = {{"Content-Type", "text/xml"}};
+  request.body = xmlRPCRequestBody(method, argument);
+  request.maxBytes = kXMLRPCReplyCap;
+  request.onlyOK = true;
+  request.control = control;
+  OutboundReply reply = client.send(request);
+  if (!reply.ok()) return Error{fetchErrorText(reply)};
+  if (reply.truncated) return Error{"XML-RPC reply larger than 1 MiB"};
+  return parseXMLRPCResponse(reply.body);
 }
 
 }  // namespace lumivar

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "common/result.hpp"
-#include "integrations/xmlrpc_http.hpp"
+#include "services/outbound_http.hpp"
 
 namespace lumivar {
 
@@ -25,9 +25,11 @@ std::string xmlRPCRequestBody(std::string_view method, const std::optional<std::
  *  is not a method response, "XML-RPC fault". */
 Result<nlohmann::json> parseXMLRPCResponse(std::string_view body);
 
-/** Calls `method` at `url` (with an optional text argument): "HTTP %d" for a status other than 200,
- *  else the decoded reply or its error. */
-Result<nlohmann::json> xmlRPCCall(const xmlRPCControl& control, const std::string& url, std::string_view method,
+/** Calls `method` at `url` (with an optional text argument) through the shared outbound client (its
+ *  15-second limit, or the control's earlier deadline): "HTTP %d" for a status other than 200, else the
+ *  decoded reply or its error. */
+Result<nlohmann::json> xmlRPCCall(const IntegrationHTTPClient& client, const FetchControl& control,
+                                  const std::string& url, std::string_view method,
                                   const std::optional<std::string>& argument = std::nullopt);
 
 }  // namespace lumivar

@@ -29,6 +29,7 @@
 namespace lumivar {
 
 class HttpFront;
+class IntegrationHTTPClient;
 
 class appRuntime {
  public:
@@ -85,6 +86,12 @@ class appRuntime {
   Clock::duration windowStaleAfter = std::chrono::seconds(120);
 
   std::string configPath;  // set once
+  /** The one outbound HTTP client (safe for concurrent use); made with the runtime. */
+  std::shared_ptr<IntegrationHTTPClient> httpClient;
+  /** ORVEX_BROWSER_MODE, normalised, when it replaced the configured browser-launch mode for this run
+   *  (set once at start). Like the Safe Mode overlay it stays out of cfg, so the configuration endpoint
+   *  shows and saves the operator's own choice. */
+  std::string browserModeOverride;
   std::string lastDownloadedUpdate;
 
   /** Safe Mode: for this run every module is off and shack-network access and auto-connect are
@@ -106,7 +113,8 @@ class appRuntime {
    *  an unknown key. Takes the read lock. */
   bool moduleEnabled(const std::string& key) const;
 
-  /** The configuration as this run applies it: cfg with the Safe Mode overlay. Caller holds mu. */
+  /** The configuration as this run applies it: cfg with the Safe Mode overlay and the browser-mode
+   *  override. Caller holds mu. */
   appConfig effectiveConfigLocked() const;
 
   /** Writes cfg to configPath. The caller holds the write lock of mu. */

@@ -125,6 +125,10 @@ Status runIntegration(const std::string& mode) {
   auto* parts = new ServerParts;
   parts->rt = std::make_unique<appRuntime>(mode, loaded.cfg, path);
   appRuntime& rt = *parts->rt;
+  if (!loaded.fileBrowserLaunchMode.empty() && loaded.cfg.BrowserLaunchMode != loaded.fileBrowserLaunchMode) {
+    rt.browserModeOverride = loaded.cfg.BrowserLaunchMode;
+    rt.cfg.BrowserLaunchMode = loaded.fileBrowserLaunchMode;
+  }
   rt.windowCloseGrace = timings().windowCloseGrace;
   rt.windowStaleAfter = timings().windowStaleAfter;
   parts->routes = buildRouteTable(rt);
@@ -194,7 +198,7 @@ Status runIntegration(const std::string& mode) {
     warning = rt.lanWarning;
     remoteBind = rt.lanRemoteBind;
     remoteReady = rt.lanRemoteReady;
-    browserMode = rt.cfg.BrowserLaunchMode;
+    browserMode = rt.effectiveConfigLocked().BrowserLaunchMode;
   }
   if (!warning.empty()) {
     rt.addEvent(

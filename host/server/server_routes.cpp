@@ -1,12 +1,17 @@
 // The route table of the local API. Each subsystem's handlers are wired in here, in one place, so the
 // whole surface of the API can be read at a glance.
 #include "cluster/cluster_endpoints.hpp"
+#include "config/config_changes.hpp"
+#include "config/config_endpoint.hpp"
 #include "integrations/logger_endpoints.hpp"
 #include "launch/mode_endpoints.hpp"
 #include "server/app_runtime.hpp"
 #include "server/route_table.hpp"
 #include "server/server_endpoints.hpp"
 #include "server/window_sessions.hpp"
+#include "services/connectivity.hpp"
+#include "services/geocode.hpp"
+#include "services/solar.hpp"
 
 namespace lumivar {
 
@@ -29,6 +34,10 @@ RouteTable buildRouteTable(appRuntime& rt) {
   t.add({"/api/dxcluster/disconnect", Admission::Station, true, bindRT(handleClusterDisconnect), false, kSmallBody});
   t.add({"/api/dxcluster/command", Admission::Station, true, bindRT(handleClusterCommand), true,
          kClusterCommandBodyLimit});
+  t.add({"/api/config", Admission::Station, true, bindRT(handleConfig), false, kConfigBodyLimit});
+  t.add({"/api/connectivity", Admission::Station, true, bindRT(handleConnectivity), true});
+  t.add({"/api/solar", Admission::Station, false, bindRT(handleSolar), true});
+  t.add({"/api/geocode", Admission::Station, false, bindRT(handleGeocode), true});
   t.add({"/api/logger/config", Admission::Station, true, bindRT(handleLoggerConfig), true, kLoggerBodyLimit});
   t.add({"/api/logger/test", Admission::Station, false, bindRT(handleLoggerTest), true, kLoggerBodyLimit});
   t.add({"/api/logger/send", Admission::Station, true, bindRT(handleLoggerSend), true, kLoggerBodyLimit});

@@ -226,8 +226,9 @@ describe('full analysis', () => {
       'Route resolved. No station antennas are configured for band analysis. Add or import an antenna, then calculate again.',
     ]);
     assert.equal(await page.$eval('#routeBestResult', (el) => el.hidden), true);
-    // The unknown place was also asked of the host's geocoder, which this test host does not offer.
-    assert.deepEqual(page.errors.filter((e) => !/status of 404/.test(e)), []);
+    // The unknown place was also asked of the host's geocoder and the solar record of NOAA, both switched
+    // off on this test host (403).
+    assert.deepEqual(page.errors.filter((e) => !/status of 403/.test(e)), []);
     await page.close();
   });
 });

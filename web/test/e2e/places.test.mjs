@@ -5,6 +5,8 @@ import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startTestHost, launchBrowser, offlineCopy, waitForStartup, openOnWorkspace } from './helpers/browser.mjs';
 
+const GEOCODING_DISABLED =
+  'Error: Online place-name lookup is disabled. Enable Geocoding in Integration settings or use a grid/coordinates.';
 const NOT_FOUND =
   'Error: No matching offline place was found. Add state/province and country, enter decimal latitude/longitude, or explicitly enable online place-name lookup in Integration or LAN Mode.';
 
@@ -99,13 +101,13 @@ describe('served by the host', () => {
     assert.deepEqual(page.errors, []);
   });
 
-  test('an unknown place gives the documented error (the host finds nothing either)', async (t) => {
+  test('an unknown place with online lookup switched off shows the host reason', async (t) => {
     const page = await routePage(t);
     await resolve(page, 'origin', 'Qwzxv Plorbtown');
     await statusIs(page, 'Location could not be resolved.');
-    assert.equal(await page.textContent('#originResolved'), NOT_FOUND);
-    // The browser logs the host's 404 for the online lookup; nothing else went wrong.
-    assert.deepEqual(page.errors, ['Failed to load resource: the server responded with a status of 404 (Not Found)']);
+    assert.equal(await page.textContent('#originResolved'), GEOCODING_DISABLED);
+    // The browser logs the host's 403 for the online lookup; nothing else went wrong.
+    assert.deepEqual(page.errors, ['Failed to load resource: the server responded with a status of 403 (Forbidden)']);
     page.errors.length = 0;
     await resolve(page, 'origin', '   ');
     assert.equal(await page.textContent('#originResolved'), 'Enter a grid, coordinates, or place name.');

@@ -3,7 +3,7 @@
 // and a damaged saved workspace never stops the page.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startTestHost, launchBrowser, waitForStartup, openOnWorkspace, savedWorkspace } from './helpers/browser.mjs';
+import { LOCAL_READY, startTestHost, launchBrowser, waitForStartup, openOnWorkspace, savedWorkspace } from './helpers/browser.mjs';
 
 /** A new page opened on a stored workspace text (null: none; see openOnWorkspace). */
 async function openPage(browser, server, text = null) {
@@ -247,7 +247,7 @@ describe('settings and antennas', () => {
 
   test('a damaged saved workspace loads defaults and the page still starts', async () => {
     const page = await openPage(browser, server, '{"settings":{"reliability_pct":85},"antennas":[{"name":"Tru');
-    assert.equal(await status(page), 'Ready.');
+    assert.equal(await status(page), LOCAL_READY);
     await menu(page, 'options', 'Advanced Options…');
     assert.equal(await page.inputValue('#setting_reliability_pct'), '70');
     assert.equal(await page.inputValue('#profileSelect'), 'Basic HF');
@@ -264,7 +264,7 @@ describe('settings and antennas', () => {
       activeDxAntennaSetupId: 5,
     };
     const p2 = await openPage(browser, server, JSON.stringify(damaged));
-    assert.equal(await status(p2), 'Ready.');
+    assert.equal(await status(p2), LOCAL_READY);
     await p2.click('.tabbar .tab[data-tab="antennas"]');
     assert.deepEqual((await rowTexts(p2)).map((r) => r.slice(0, 8)), [
       ['Wire', '80 m, 40 m', '', '', '20.0 ft AGL\n0 ft ASL site', '270.0°', '100 W', '0.00 dB'],

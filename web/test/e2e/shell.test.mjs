@@ -2,7 +2,7 @@
 // workspace, and the same files opened from disk without a host.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startTestHost, launchBrowser, offlineCopy, waitForStartup, openOnWorkspace, savedWorkspace } from './helpers/browser.mjs';
+import { LOCAL_READY, startTestHost, launchBrowser, offlineCopy, waitForStartup, openOnWorkspace, savedWorkspace } from './helpers/browser.mjs';
 
 const TABS = ['overview', 'route', 'seasonal', 'results', 'antennas', 'conditions', 'logbook', 'cluster'];
 
@@ -43,8 +43,8 @@ describe('served by the host', () => {
     const page = await browser.newPage();
     await page.goto(server.url);
     await waitForStartup(page);
-    assert.equal(await page.textContent('#statusText'), 'Ready.');
-    assert.equal(await page.textContent('#footerState'), 'Ready.');
+    assert.equal(await page.textContent('#statusText'), LOCAL_READY);
+    assert.equal(await page.textContent('#footerState'), LOCAL_READY);
     assert.equal(await page.textContent('#footerModeText'), 'Operating Mode: Integration');
     assert.equal(await page.getAttribute('body', 'data-mode'), 'integration');
     assert.equal(await page.textContent('#versionText'), 'Beta v1.3.74');
@@ -162,7 +162,7 @@ describe('served by the host', () => {
     const page = await browser.newPage();
     // Truncated JSON: defaults, and the page still starts.
     await openOnWorkspace(page, server, '{"dxCall":"K1ABC","mode":"C');
-    assert.equal(await page.textContent('#statusText'), 'Ready.');
+    assert.equal(await page.textContent('#statusText'), LOCAL_READY);
     assert.equal(await page.inputValue('#dxCallInput'), '');
     assert.equal(await page.inputValue('#modeSelect'), 'SSB');
 
@@ -181,7 +181,7 @@ describe('served by the host', () => {
         dateTime: '2024-06-01T12:00',
       }),
     );
-    assert.equal(await page.textContent('#statusText'), 'Ready.');
+    assert.equal(await page.textContent('#statusText'), LOCAL_READY);
     assert.equal(await page.inputValue('#dxCallInput'), 'K1ABC');
     assert.equal(await page.inputValue('#modeSelect'), 'FM');
     assert.equal(await page.isChecked('#lockAnalysisTime'), false);

@@ -21,14 +21,15 @@ export const CHROMIUM_ARGS = [
 export const STATIC_DIR = path.join(repoRoot, 'build', 'static');
 
 /**
- * Starts the host in a temporary home on a free port. Resolves to {host, home, base, url, stop}; `url`
- * is the address the host announced (with its ?mode=...). Throws when the host did not come up.
+ * Starts the host in a temporary home on a free port, with extra environment `env` (service stand-ins).
+ * Resolves to {host, home, base, url, stop}; `url` is the address the host announced (with its
+ * ?mode=...). Throws when the host did not come up.
  */
-export async function startTestHost({ config = {}, args = [] } = {}) {
+export async function startTestHost({ config = {}, args = [], env = {} } = {}) {
   const home = makeHome();
   const port = await freePort();
   home.writeConfig({ port, ...config });
-  const host = startHost(home, { args });
+  const host = startHost(home, { args, env });
   await host.ready;
   if (!host.url) {
     await host.stop();
@@ -91,11 +92,17 @@ export function offlineCopy() {
   };
 }
 
-/** Waits until start-up finished (the status left "Starting…"). */
+/** Status line after start-up in a served page with no internet service switched on. */
+export const LOCAL_READY = 'Local operation is ready. GPS and local logger functions remain available.';
+
+/**
+ * Waits until start-up finished: the status left "Starting…" and the integration start-up (the host's
+ * configuration, then the online services) has written its last status.
+ */
 export async function waitForStartup(page) {
   await page.waitForFunction(() => {
     const t = document.getElementById('statusText')?.textContent;
-    return t && t !== 'Starting…';
+    return t && t !== 'Starting…' && document.body.dataset.integrations === 'ready';
   });
 }
 
