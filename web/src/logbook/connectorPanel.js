@@ -12,7 +12,7 @@ const WRITE_BACK_WORDS = /\b(connected|receiving)\b/i;
 export const WRITE_BACK_KEYS = Object.freeze(['n3fjp', 'fldigi']);
 
 function moduleOf(key) {
-  return state.loggerConfig?.modules?.[key] ?? state.integrationConfig?.modules?.[key] ?? null;
+  return state.integrationConfig?.modules?.[key] ?? state.loggerConfig?.modules?.[key] ?? null;
 }
 
 /** The connector module as the panel edits it, from the saved settings or else the definition. */
@@ -94,7 +94,7 @@ export function renderLogBookConnector() {
   setFieldValue('logBookPath', module.path);
   setFieldValue('logBookPoll', String(module.poll_ms));
   const auto = $('logBookAutoStart');
-  const autoStart = state.loggerConfig?.auto_start ?? state.integrationConfig?.logger_auto_start;
+  const autoStart = state.integrationConfig?.logger_auto_start ?? state.loggerConfig?.auto_start;
   if (auto) auto.checked = autoStart !== false;
 
   show('logBookPathField', def.kind === 'file');
