@@ -9,6 +9,7 @@
 #include "integrations/logger_control.hpp"
 #include "integrations/xmlrpc.hpp"
 #include "server/app_runtime.hpp"
+#include "testing/hanging_listener.hpp"
 #include "testing/runtime_probe.hpp"
 #include "testing/wait.hpp"
 #include "testing/xmlrpc_stand_in.hpp"
@@ -103,6 +104,19 @@ TEST(FLDigiConnector, AFirstFailingMethodEndsTheCycle) {
   rt.closeAll();
   EXPECT_EQ(standIn.calls("log.get_qth"), 0u);
   EXPECT_TRUE(eventsOf(rt, "fldigi").empty());
+}
+
+TEST(FLDigiConnector, ShutdownMidCallEndsWithinTheGracefulStop) {
+  // An FLDigi that takes the request and never answers: the call waits on its 15-second limit.
+  testing::HangingListener silent;
+  appRuntime rt("integration", defaultConfig(), "");
+  int port = std::stoi(silent.base().substr(silent.base().rfind(':') + 1));
+  ASSERT_TRUE(startFLDigi(rt, fldigiModule(port)));
+  ASSERT_TRUE(eventually([&] { return silent.accepted() == 1; }));
+  auto began = std::chrono::steady_clock::now();
+  rt.closeAll();
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(3));
+  EXPECT_EQ(statusOf(rt, "fldigi"), "stopped") << "a cancelled call is no failure";
 }
 
 TEST(XMLRPCCall, StatusSizeCapAndCancel) {

@@ -10,6 +10,7 @@
 #include "integrations/n3fjp_connector.hpp"
 #include "integrations/n3fjp_protocol.hpp"
 #include "server/app_runtime.hpp"
+#include "testing/full_backlog_listener.hpp"
 #include "testing/runtime_probe.hpp"
 #include "testing/wait.hpp"
 
@@ -177,24 +178,8 @@ TEST(N3FJPConnector, RedialsAfterEveryKindOfLostSession) {
 }
 
 TEST(N3FJPConnector, ShutdownMidConnectEndsAtOnce) {
-  // A listener whose accept queue is full drops further handshakes, so a dial to it hangs.
-  asio::io_context io;
-  tcp::acceptor full(io, tcp::endpoint(asio::ip::address_v4::loopback(), 0));
-  full.listen(0);
-  auto target = full.local_endpoint();
-  std::vector<std::unique_ptr<tcp::socket>> fillers;
-  bool hanging = false;
-  for (int i = 0; i < 16 && !hanging; ++i) {
-    auto s = std::make_unique<tcp::socket>(io);
-    bool done = false;
-    s->async_connect(target, [&](const boost::system::error_code&) { done = true; });
-    io.restart();
-    io.run_for(milliseconds(300));
-    hanging = !done;
-    fillers.push_back(std::move(s));
-  }
-  if (!hanging) GTEST_SKIP() << "this system completes every handshake; no connect can be held open";
-
+  testing::fullBacklogListener target;
+  if (!target.hangs()) GTEST_SKIP() << "this system completes every handshake; no connect can be held open";
   appRuntime rt("integration", defaultConfig(), "");
   n3fjpTimings t;
   t.dial = std::chrono::minutes(5);

@@ -21,19 +21,13 @@ export const RECORD_ROWS = 500;
  */
 export function applyADIFRecord(record) {
   const applied = [];
-  const home = String(record.MY_GRIDSQUARE ?? '').trim();
-  if (home) {
-    setFieldValue('originInput', home);
-    state.origin = null;
-    showResolvedMessage('origin', 'Location changed; resolve or calculate again.');
-    applied.push('origin grid');
-  }
-  const dx = String(record.GRIDSQUARE ?? '').trim();
-  if (dx) {
-    setFieldValue('destinationInput', dx);
-    state.destination = null;
-    showResolvedMessage('destination', 'Location changed; resolve or calculate again.');
-    applied.push('DX grid');
+  for (const [field, which, name] of [['MY_GRIDSQUARE', 'origin', 'origin grid'], ['GRIDSQUARE', 'destination', 'DX grid']]) {
+    const grid = String(record[field] ?? '').trim();
+    if (!grid) continue;
+    setFieldValue(`${which}Input`, grid);
+    state[which] = null;
+    showResolvedMessage(which, 'Location changed; resolve or calculate again.');
+    applied.push(name);
   }
   const mode = adifModeChoice(record.MODE);
   if (mode) setFieldValue('modeSelect', mode);
