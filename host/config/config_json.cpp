@@ -141,6 +141,8 @@ Result<moduleConfig> decodeModule(const std::string& name, const json& v) {
 
 }  // namespace
 
+Result<moduleConfig> decodeModuleJSON(const std::string& name, const json& v) { return decodeModule(name, v); }
+
 ojson moduleToJSON(const moduleConfig& m) {
   ojson o = ojson::object();
   o["enabled"] = m.Enabled;

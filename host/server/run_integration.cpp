@@ -14,6 +14,7 @@
 #include "common/timings.hpp"
 #include "config/config_file.hpp"
 #include "gps/gps_config.hpp"
+#include "integrations/logger_connectors.hpp"
 #include "integrations/logger_control.hpp"
 #include "launch/browser_mode.hpp"
 #include "launch/identity.hpp"
@@ -163,6 +164,7 @@ Status runIntegration(const std::string& mode) {
     rt.lanWarning.clear();
   }
   spdlog::info("{} local listener bound at {}", mode, address);
+  registerLoggerConnectors();
   if (auto st = startConfiguredListeners(rt); !st) spdlog::info("integration listeners: {}", st.message());
 
   parts->front->serve([&rt](const std::string& err) {

@@ -4,6 +4,7 @@
 #include "config/config_changes.hpp"
 #include "config/config_endpoint.hpp"
 #include "gps/gps_endpoints.hpp"
+#include "integrations/logger_endpoints.hpp"
 #include "launch/mode_endpoints.hpp"
 #include "server/app_runtime.hpp"
 #include "server/route_table.hpp"
@@ -43,6 +44,9 @@ RouteTable buildRouteTable(appRuntime& rt) {
   t.add({"/api/gps/connect", Admission::Station, true, bindRT(handleGPSConnect), true});
   t.add({"/api/gps/disconnect", Admission::Station, true, bindRT(handleGPSDisconnect), true, kSmallBody});
   t.add({"/api/gps/detect", Admission::Station, false, bindRT(handleGPSDetect), true});
+  t.add({"/api/logger/config", Admission::Station, true, bindRT(handleLoggerConfig), true, kLoggerBodyLimit});
+  t.add({"/api/logger/test", Admission::Station, false, bindRT(handleLoggerTest), true, kLoggerBodyLimit});
+  t.add({"/api/logger/send", Admission::Station, true, bindRT(handleLoggerSend), true, kLoggerBodyLimit});
   return t;
 }
 

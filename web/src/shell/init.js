@@ -7,6 +7,7 @@ import { $, setText } from '../core/dom.js';
 import { initGPSPanel } from '../gps/gpsPanel.js';
 import { initWorldMaps, requestMapRedraw } from '../map/worldMap.js';
 import { initIntegrationEvents, startIntegrationStatusPoll } from '../integrations/index.js';
+import { initLogBook } from '../logbook/index.js';
 import { initPlaces } from '../places/initPlaces.js';
 import { loadPlaceDatabase } from '../places/placeData.js';
 import { initV120Dashboard } from '../overview/index.js';
@@ -118,6 +119,7 @@ export async function init() {
     initIntegrationEvents();
     // Runs on by itself: the host's configuration, then the online services (their statuses follow).
     initIntegrations().catch((err) => console.error('Integration start-up failed:', err));
+    initLogBook();
     setStatus('Ready.');
     // Last, so every view the first reply feeds is in place.
     if (INTEGRATION_ACTIVE) startIntegrationStatusPoll();
