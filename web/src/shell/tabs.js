@@ -7,6 +7,14 @@ export const TAB_NAMES = [
   'station', 'advanced', 'integrations', 'reports',
 ];
 
+const shownListeners = new Map();
+
+/** Registers fn() to run each time the tab page `name` is shown (a view that draws only while shown). */
+export function onTabShown(name, fn) {
+  if (!shownListeners.has(name)) shownListeners.set(name, []);
+  shownListeners.get(name).push(fn);
+}
+
 /** Marks the active tab on the page body. */
 export function markActiveTab(name) {
   document.body.dataset.activeTab = name;
@@ -24,6 +32,13 @@ export function showTab(name) {
   for (const tab of TAB_NAMES) {
     const page = document.getElementById(`tab-${tab}`);
     if (page) page.hidden = tab !== name;
+  }
+  for (const fn of shownListeners.get(name) ?? []) {
+    try {
+      fn();
+    } catch (err) {
+      console.error(`Drawing the ${name} tab failed:`, err);
+    }
   }
   saveState();
 }
