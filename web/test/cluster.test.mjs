@@ -47,7 +47,7 @@ test('normalise: host spots, the spotter grid kept apart, and the page reading o
     hostSpot('DX de SP9HVV: 50313.0 EA8DBM JO90<ES>IL18 FT8 1810Z', { frequency_khz: 50313, dx_call: 'EA8DBM', comment: 'JO90<ES>IL18 FT8', mode: 'Digital', band: '6' }),
     NOW,
   );
-  assert.deepEqual([sixMetre.grid, sixMetre.spotter_grid, sixMetre.band], ['IL18', 'JO90', '6']);
+  assert.deepEqual([sixMetre.grid, sixMetre.spotter_grid, sixMetre.band, sixMetre.grid_source], ['IL18', 'JO90', '6', 'Propagation report in the spot comment']);
 
   // Members the host never sends, as another producer might: location object, explicit DX grid.
   const located = normalizeClusterSpot(

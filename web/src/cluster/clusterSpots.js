@@ -12,6 +12,8 @@ export const CLUSTER_SPOT_CAP = 1000;
 export const DEFAULT_MAX_AGE_MINUTES = 20;
 /** Largest maximum age the viewer takes (minutes): the setting's own upper limit. */
 export const MAX_AGE_LIMIT_MINUTES = 1440;
+/** Where the DX grid of a spot came from when its comment named it. */
+export const COMMENT_GRID_SOURCE = 'Propagation report in the spot comment';
 /** Mode of a spot whose event names none and whose comment and frequency say nothing. */
 export const UNKNOWN_MODE = 'Unknown';
 
@@ -90,11 +92,15 @@ function spotGrids(data, location, announcement, comment) {
   } else if (!dx) {
     dx = gridText(data.grid);
   }
+  let source = '';
   if (pair) {
-    if (!dx) dx = pair[2].toUpperCase();
+    if (!dx) {
+      dx = pair[2].toUpperCase();
+      source = COMMENT_GRID_SOURCE;
+    }
     if (!spotter) spotter = pair[1].toUpperCase();
   }
-  return { dx, spotter };
+  return { dx, spotter, source };
 }
 
 function locationMembers(data, location) {
@@ -154,6 +160,7 @@ export function normalizeClusterSpot(event, nowMs = Date.now()) {
   const spotTime = Date.parse(text(firstExternalValue(data, TIME_KEYS) ?? event?.time));
   const received = Date.parse(text(event?.time));
   const grids = spotGrids(data, location, announcement, comment);
+  const located = locationMembers(data, location);
   return {
     id: `${text(event?.time)}|${raw}`,
     time: Number.isFinite(spotTime) ? spotTime : nowMs,
@@ -167,7 +174,8 @@ export function normalizeClusterSpot(event, nowMs = Date.now()) {
     grid: grids.dx,
     spotter_grid: grids.spotter,
     raw,
-    ...locationMembers(data, location),
+    ...located,
+    grid_source: located.grid_source || grids.source,
   };
 }
 
@@ -177,7 +185,7 @@ function blank(value) {
 
 /** A new copy of a spot over the record held before: location members the copy lacks keep their value. */
 export function mergeSpotRecord(previous, next) {
-  const out = { ...next };
+  const out = { ...next, seq: previous?.seq ?? next.seq };
   for (const key of LOCATION_MEMBERS) {
     if (blank(next[key]) && !blank(previous?.[key])) out[key] = previous[key];
   }
@@ -191,7 +199,9 @@ export function clusterMaxAgeMinutes(field, setting) {
   return Math.min(MAX_AGE_LIMIT_MINUTES, Math.max(1, minutes));
 }
 
-const newestFirst = (a, b) => b.time - a.time || b.received - a.received;
+// Spot times have whole minutes and event times whole seconds: the order of arrival (`seq`, given by
+// whoever takes the events) breaks the ties.
+const newestFirst = (a, b) => b.time - a.time || b.received - a.received || (b.seq ?? 0) - (a.seq ?? 0);
 
 /**
  * The held spots with newly received ones merged in (each by `id`, over the earlier copy), then pruned:

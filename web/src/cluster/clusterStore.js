@@ -12,12 +12,13 @@ let received = [];
 let arrived = [];
 let consoleEvents = [];
 let consoleKeys = new Set();
+let arrivals = 0;
 
 /** Takes one "dxcluster" event of a poll (each event once): a spot for the list, a line for the console. */
 export function takeClusterEvent(event, nowMs = Date.now()) {
   if (event?.type === 'spot' || event?.type === 'line') {
     const spot = normalizeClusterSpot(event, nowMs);
-    if (spot) arrived.push(spot);
+    if (spot) arrived.push({ ...spot, seq: ++arrivals });
   }
   const key = integrationEventKey(event);
   if (consoleKeys.has(key)) return;
