@@ -11,8 +11,9 @@ import { clusterModeActive, syncClusterConnectionFields } from './clusterConnect
 import { clusterMaxAgeMinutes, filteredClusterSpots } from './clusterSpots.js';
 import { clearClusterConsole, clusterConsoleEvents, forgetClusterSpots } from './clusterStore.js';
 import {
-  clusterBadge, consoleLine, emptySpotsText, latestSpotText, selectedSpotDetails, spotRowsHtml, SPOT_COLUMNS,
+  clusterBadge, consoleLine, emptySpotsText, latestSpotText, selectedSpotDetails, SPOT_COLUMNS,
 } from './spotFormat.js';
+import { renderSpotTable, setSpotTableSelection } from './spotTable.js';
 
 export const CLEARED_STATUS = 'Cluster viewer cleared. New spots will continue to arrive.';
 const NO_SESSION_TEXT = 'No cluster session data.';
@@ -104,7 +105,7 @@ export function renderClusterViewer(nowMs = Date.now()) {
     body.innerHTML = `<tr class="empty-row"><td colspan="${SPOT_COLUMNS.length}"></td></tr>`;
     body.querySelector('td').textContent = why;
   } else {
-    body.innerHTML = spotRowsHtml(spots, state.selectedClusterSpot?.id, nowMs);
+    renderSpotTable(body, $('clusterSpotsWrap'), spots, state.selectedClusterSpot?.id, nowMs, SPOT_COLUMNS.length);
   }
   renderSelectedClusterSpot();
   renderClusterRawConsole();
@@ -124,6 +125,7 @@ export function selectClusterSpot(id) {
   const spot = state.clusterSpots.find((s) => s.id === id);
   if (!spot) return null;
   state.selectedClusterSpot = spot;
+  setSpotTableSelection(id);
   const body = $('clusterSpotsBody');
   for (const row of body?.querySelectorAll('tr.selected') ?? []) {
     row.classList.remove('selected');

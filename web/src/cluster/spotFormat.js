@@ -32,20 +32,24 @@ export function frequencyText(khz) {
   return `${Number(khz).toFixed(1)} kHz`;
 }
 
-/** The table rows of the spots, the one with `selectedId` marked. */
-export function spotRowsHtml(spots, selectedId, nowMs = Date.now()) {
+/**
+ * The table rows of the spots, the one with `selectedId` marked. `offset` is the list position of the
+ * first (rows at odd positions are striped, wherever the drawn part of the list starts).
+ */
+export function spotRowsHtml(spots, selectedId, nowMs = Date.now(), offset = 0) {
   let html = '';
-  for (const s of spots) {
+  spots.forEach((s, i) => {
     const age = spotAgeMinutes(s, nowMs);
     const [status, cls] = spotFreshness(age);
-    const selected = s.id === selectedId ? ' class="selected" aria-selected="true"' : '';
+    const classes = [(offset + i) % 2 ? 'alt' : '', s.id === selectedId ? 'selected' : ''].filter(Boolean).join(' ');
+    const attrs = (classes ? ` class="${classes}"` : '') + (s.id === selectedId ? ' aria-selected="true"' : '');
     html +=
-      `<tr data-id="${esc(s.id)}"${selected}><td class="mono">${formatUTCTime(s.time)}</td>` +
+      `<tr data-id="${esc(s.id)}"${attrs}><td class="mono">${formatUTCTime(s.time)}</td>` +
       `<td class="${cls}">${spotAgeText(age)}</td><td class="num mono">${frequencyText(s.frequency_khz)}</td>` +
       `<td>${s.band ? `${esc(s.band)} m` : '—'}</td><td class="mono spot-call">${esc(s.dx_call)}</td>` +
       `<td class="mono">${esc(s.spotter)}</td><td>${esc(s.mode)}</td><td class="spot-comment">${esc(s.comment)}</td>` +
       `<td class="${cls}">${status}</td></tr>`;
-  }
+  });
   return html;
 }
 

@@ -4,6 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startTestHost, launchBrowser, waitForStartup, seedWorkspace } from './helpers/browser.mjs';
+import { benchCall, statusWithSpots } from './helpers/clusterStatus.mjs';
 import { startClusterNode } from '../../../host/tests/helpers/clusterNode.mjs';
 import { captureDatagrams, freeUDPPort, udpSender } from '../../../host/tests/helpers/udp.mjs';
 import { startStandin } from '../../../host/tests/standins/httpStandin.mjs';
@@ -157,5 +158,36 @@ test('cluster viewer: spots, filters, a burst of other events, commands and anal
     await server.stop();
     await node.close();
     await probes.close();
+  }
+});
+
+test('a long list draws the rows in view and follows the scroll', async () => {
+  const server = await startTestHost();
+  const browser = await launchBrowser();
+  try {
+    const page = await browser.newPage();
+    const reply = JSON.stringify(statusWithSpots(600, Date.now()));
+    await page.route('**/api/status', (route) => route.fulfill({ status: 200, contentType: 'application/json', body: reply }));
+    await page.goto(server.url);
+    await waitForStartup(page);
+    await page.click('.tabbar .tab[data-tab="cluster"]');
+    await page.waitForFunction(() => document.getElementById('clusterSpotCount').textContent === '600 spots', null, WAIT);
+    const drawn = await rows(page);
+    assert.equal(drawn[0], benchCall(0));
+    assert.ok(drawn.length < 100, `${drawn.length} rows drawn`);
+
+    // Scrolled to the end, the oldest spots are drawn where the operator looks, and can be picked.
+    await page.$eval('#clusterSpotsWrap', (wrap) => (wrap.scrollTop = wrap.scrollHeight));
+    const last = benchCall(599);
+    await page.waitForFunction((call) => [...document.querySelectorAll('#clusterSpotsBody tr[data-id]')].some((tr) => tr.cells[4].textContent === call), last, WAIT);
+    const row = page.locator(`#clusterSpotsBody tr[data-id]:has(td:text-is("${last}"))`);
+    const [rowBox, wrapBox] = [await row.boundingBox(), await page.locator('#clusterSpotsWrap').boundingBox()];
+    assert.ok(rowBox.y >= wrapBox.y && rowBox.y + rowBox.height <= wrapBox.y + wrapBox.height + 1, JSON.stringify({ rowBox, wrapBox }));
+    await row.click();
+    assert.equal(await page.textContent('#clusterSelectedSummary .big-call'), last);
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await browser.close();
+    await server.stop();
   }
 });
