@@ -78,10 +78,11 @@ export function inferSpotMode(frequencyKHz, comment) {
 }
 
 /**
- * The spotter's and the spotted station's locators. Every node family puts the grid after the time
- * (DXSpider's set/dxgrid, AR-Cluster, CC Cluster, skimmers) as the spotter's locator, so the host's
- * `grid` member of an announcement line is never the DX's. The DX's grid comes from a member that
- * names one explicitly, from the event's location object, or from a locator pair in the comment.
+ * The spotter's and the spotted station's locators. A locator after the time is the spotter's where a
+ * node adds one (DXSpider's set/dxgrid, and the like on other node software), and nothing on the line
+ * says otherwise, so the host's `grid` member of an announcement line is never taken as the DX's. The
+ * DX's grid comes from a member that names it, from the event's location object, or from a locator
+ * pair in the comment.
  */
 function spotGrids(data, location, announcement, comment) {
   const pair = LOCATOR_PAIR.exec(comment);
