@@ -98,11 +98,15 @@ test('cluster viewer: spots, filters, a burst of other events, commands and anal
     await page.fill('#clusterFilterText', '');
     assert.equal(await page.textContent('#clusterSpotCount'), '4 spots');
 
-    // A command to the node, shown in the console.
+    // A command to the node, shown in the console. The redraws after it leave a connection field the
+    // operator typed into since the last connect.
+    await page.fill('#clusterViewerLogin', 'K1ABC/P');
     await page.fill('#clusterCommandInput', 'sh/dx 5');
     await page.press('#clusterCommandInput', 'Enter');
     await waitFor(() => node.lines.includes('sh/dx 5'), 20000, 'the command at the node');
     await page.waitForFunction(() => document.getElementById('clusterRawConsole').textContent.includes('> sh/dx 5'), null, WAIT);
+    assert.equal(await value(page, 'clusterViewerLogin'), 'K1ABC/P');
+    assert.equal(await value(page, 'clusterViewerHost'), '127.0.0.1');
 
     // A busy station program: 300 datagrams leave no cluster event in the host's status window.
     for (let i = 0; i < 300; i++) await tx.send(HEARTBEAT, wsjtx);
