@@ -49,3 +49,21 @@ export function integrationSaveProblem(config, { tokenSaved = false } = {}) {
   }
   return '';
 }
+
+// A host name or address as typed: letters, digits, dots, hyphens, and the colons and brackets of IPv6.
+const CLUSTER_HOST = /^(?:[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?\.?)+$|^\[?[0-9A-Fa-f:.]+\]?$/;
+
+/**
+ * Why the cluster settings must not be sent, or empty: a host that is not a name or address (a pasted
+ * "telnet://" address, blanks), no host while the module is on, a port outside 1-65535, or a login of
+ * more than one word (the node takes the first line as the login).
+ */
+export function clusterSettingsProblem(config) {
+  const host = String(config?.dx_cluster_host ?? '').trim();
+  const port = config?.dx_cluster_port;
+  if (host && !CLUSTER_HOST.test(host)) return 'Enter the DX cluster host as a name or address only, such as dxc.example.org.';
+  if (!host && config?.modules?.dxcluster?.enabled === true) return 'Enter a valid DX cluster host and port.';
+  if (!Number.isInteger(port) || port < 1 || port > 65535) return 'DX cluster port must be a whole number from 1 to 65535.';
+  if (/\s/.test(String(config?.dx_cluster_login_name ?? '').trim())) return 'Enter the DX cluster login as one word, normally your callsign.';
+  return '';
+}

@@ -39,6 +39,7 @@ const SAVED_SECRETS = [
   ['lanAuthTokenInput', 'lan_auth_token_saved'],
   ['qrzPasswordInput', 'qrz_password_saved'],
   ['hamqthPasswordInput', 'hamqth_password_saved'],
+  ['clusterPassword', 'dx_cluster_password_saved'],
 ];
 
 function showSavedSecrets() {

@@ -11,7 +11,7 @@ import { $ } from '../core/dom.js';
 import { INTEGRATION_ACTIVE } from '../shell/pageMode.js';
 import { setStatus } from '../shell/status.js';
 import { state } from '../state/state.js';
-import { collectIntegrationConfig, integrationSaveProblem } from './collectConfig.js';
+import { clusterSettingsProblem, collectIntegrationConfig, integrationSaveProblem } from './collectConfig.js';
 import { markIntegrationDirty, pageFields, setApplyStatus } from './formState.js';
 import { modulePortProblem } from './moduleTable.js';
 
@@ -97,7 +97,10 @@ export async function saveIntegrationConfig(onSaved = () => {}) {
   }
   const previous = structuredClone(state.integrationConfig ?? {});
   const sent = collectIntegrationConfig(previous, pageFields);
-  const problem = integrationSaveProblem(sent, { tokenSaved: previous.lan_auth_token_saved === true }) || modulePortProblem(sent.modules);
+  const problem =
+    integrationSaveProblem(sent, { tokenSaved: previous.lan_auth_token_saved === true }) ||
+    modulePortProblem(sent.modules) ||
+    clusterSettingsProblem(sent);
   if (problem) {
     window.alert(problem);
     return;
@@ -113,6 +116,9 @@ export async function saveIntegrationConfig(onSaved = () => {}) {
     state.integrationConfig = configAfterSave(sent, previous);
     markIntegrationDirty(false);
     const replyMessage = reply?.message || 'Connectivity settings saved and applied.';
+    // The host dropped a session whose settings changed; the status still says connected until the
+    // next poll, and the start-up connect below would take it at its word.
+    if (reply?.cluster_reconnect_required === true && state.integrationStatus) state.integrationStatus.cluster_connected = false;
     setApplyStatus(replyMessage);
     state.callbookCache = new Map();
     state.callbookPending = new Map();
@@ -128,7 +134,7 @@ export async function saveIntegrationConfig(onSaved = () => {}) {
     if (tab && document.body.dataset.activeTab !== tab) document.querySelector(`.tabbar .tab[data-tab="${tab}"]`)?.click();
     window.scrollTo({ top: scroll });
 
-    for (const id of ['lanAuthTokenInput', 'qrzPasswordInput', 'hamqthPasswordInput']) pageFields.set(id, '');
+    for (const id of ['lanAuthTokenInput', 'qrzPasswordInput', 'hamqthPasswordInput', 'clusterPassword']) pageFields.set(id, '');
     onSaved();
     pageFields.set('clearLanTokenInput', false);
     setApplyStatus(warnings.length ? `SAVE completed with ${warnings.length} warning(s).` : 'Saved and applied.');

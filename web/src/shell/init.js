@@ -2,6 +2,7 @@
 import { initAnalysis } from '../analysis/index.js';
 import { initAntennas, prepareAntennas } from '../antennas/index.js';
 import { initIntegrations } from '../integrationSettings/initIntegrations.js';
+import { initClusterViewer } from '../cluster/index.js';
 import { APP_NAME, APP_TAGLINE, APP_VERSION } from '../core/constants.js';
 import { $, setText } from '../core/dom.js';
 import { initGPSPanel } from '../gps/gpsPanel.js';
@@ -117,6 +118,8 @@ export async function init() {
     initGPSPanel();
     followSettingChanges();
     initIntegrationEvents();
+    // Before the integration start-up, which connects the cluster through the viewer's connector.
+    initClusterViewer();
     // Runs on by itself: the host's configuration, then the online services (their statuses follow).
     initIntegrations().catch((err) => console.error('Integration start-up failed:', err));
     initLogBook();
