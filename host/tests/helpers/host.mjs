@@ -133,3 +133,26 @@ export function rawRequest(port, text, timeoutMs = 3000) {
     sock.write(text);
   });
 }
+
+/**
+ * Splits raw HTTP/1.1 replies, one after another as a connection carries them, into status, headers
+ * (lower-case names) and body. Replies without Content-Length have no body here (204, 304, HEAD).
+ */
+export function parseResponses(raw) {
+  const out = [];
+  let rest = raw;
+  while (rest.length > 0) {
+    const end = rest.indexOf('\r\n\r\n');
+    if (end < 0) break;
+    const [statusLine, ...lines] = rest.slice(0, end).split('\r\n');
+    const headers = {};
+    for (const line of lines) {
+      const colon = line.indexOf(':');
+      headers[line.slice(0, colon).trim().toLowerCase()] = line.slice(colon + 1).trim();
+    }
+    const length = Number(headers['content-length'] ?? 0);
+    out.push({ status: Number(statusLine.split(' ')[1]), headers, body: rest.slice(end + 4, end + 4 + length) });
+    rest = rest.slice(end + 4 + length);
+  }
+  return out;
+}
