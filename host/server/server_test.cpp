@@ -96,7 +96,9 @@ TEST(Admission, RemoteHostAndOriginTable) {
     std::string what = std::string(c.remote) + " Host=" + ::testing::PrintToString(c.hosts) +
                        " Origin=" + ::testing::PrintToString(c.origins);
     EXPECT_EQ(pass, c.status == 0) << what;
-    if (c.status) EXPECT_EQ(res.status, c.status) << what;
+    if (c.status) {
+      EXPECT_EQ(res.status, c.status) << what;
+    }
   }
 }
 

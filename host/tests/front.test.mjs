@@ -142,7 +142,11 @@ test('foreign-Host POSTs of 4 MiB are refused without their bodies being kept', 
     await sleep(300);
     const after = rssKiB(host.proc.pid);
     console.log(`resident size ${before} KiB before, ${after} KiB after 16 refused 4 MiB bodies`);
-    assert.ok(after - before < 4096, `resident size grew by ${after - before} KiB`);
+    // Under AddressSanitizer freed memory sits in quarantine and shadow pages count as resident, so the
+    // figure says nothing there; the release build is what is held to the bound.
+    if (!readFileSync(`/proc/${host.proc.pid}/maps`, 'utf8').includes('libasan')) {
+      assert.ok(after - before < 4096, `resident size grew by ${after - before} KiB`);
+    }
   });
 });
 
