@@ -2,6 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+#include <thread>
 #include <utility>
 
 #include "common/text.hpp"
@@ -21,6 +23,12 @@ namespace {
 // accepting goes on after a short pause instead of ending the server.
 bool acceptFailureIsFatal(const boost::system::error_code& ec) {
   return ec == net::error::bad_descriptor || ec == net::error::invalid_argument || ec == net::error::not_socket;
+}
+
+int ioThreadCount(int asked) {
+  if (asked > 0) return asked;
+  int cores = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(cores / 2, 2, 4);
 }
 
 std::string hostPort(const std::string& address, int port) {
@@ -45,8 +53,12 @@ class ListenerHandle final : public Closable {
 HttpFront::Impl::Impl(appRuntime& runtime, const RouteTable& table, FrontOptions opts)
     : rt(runtime),
       routes(table),
-      options(opts),
-      ioc(std::max(1, opts.ioThreads)),
+      options([&] {
+        FrontOptions o = opts;
+        o.ioThreads = ioThreadCount(o.ioThreads);
+        return o;
+      }()),
+      ioc(options.ioThreads),
       pool_(static_cast<std::size_t>(std::max(1, opts.workerThreads))) {}
 
 HttpFront::Impl::~Impl() {
@@ -210,7 +222,7 @@ void HttpFront::Impl::serve(std::function<void(const std::string&)> onFailure) {
     for (auto& [id, l] : listeners_) startAccepting(l);
   }
   work_.emplace(net::make_work_guard(ioc));
-  for (int i = 0; i < std::max(1, options.ioThreads); ++i) {
+  for (int i = 0; i < options.ioThreads; ++i) {
     ioThreads_.emplace_back([this] {
       for (;;) {
         try {

@@ -36,7 +36,7 @@ inline constexpr size_t kMinBodyBytesPerSecond = 64u << 10;
 inline constexpr size_t kMaxConnections = 512;
 
 struct FrontOptions {
-  int ioThreads = 2;
+  int ioThreads = 0;  // 0: half the processor cores, at least 2 and at most 4
   int workerThreads = 4;
   size_t maxConnections = kMaxConnections;
 };

@@ -82,10 +82,10 @@ export async function portIsFree(port) {
  * Starts the host. Resolves once it printed its ready line (with `url` and `port`), or once it exited
  * (with `code`), whichever comes first.
  */
-export function startHost(home, { args = [], env = {}, browserMode = 'none' } = {}) {
+export function startHost(home, { args = [], env = {}, browserMode = 'none', binary = hostBinary } = {}) {
   const childEnv = { ...home.env, ORVEX_BROWSER_MODE: browserMode, ...env };
   for (const [k, v] of Object.entries(childEnv)) if (v === undefined) delete childEnv[k];
-  const proc = spawn(hostBinary, args, { env: childEnv, stdio: ['ignore', 'pipe', 'pipe'] });
+  const proc = spawn(binary, args, { env: childEnv, stdio: ['ignore', 'pipe', 'pipe'] });
   const host = { proc, stdout: '', stderr: '', url: null, port: null, code: null };
   host.exited = new Promise((resolve) => {
     proc.on('exit', (code, signal) => {
