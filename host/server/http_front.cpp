@@ -246,7 +246,8 @@ bool HttpFront::Impl::shutdown(std::chrono::milliseconds grace) {
     wasServing = serving_;
     serving_ = false;
   }
-  for (auto& [id, l] : closing) {
+  for (auto& entry : closing) {
+    std::shared_ptr<Listener> l = entry.second;
     l->closed = true;
     if (wasServing) {
       net::post(l->acceptor.get_executor(), [l] {
