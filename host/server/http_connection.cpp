@@ -299,7 +299,8 @@ void Connection::linger() {
   if (ec) return close();
   buffer_.consume(buffer_.size());
   scratch_.resize(kReadChunk);
-  stream_.expires_after(kLinger);  // for the whole drain: later reads keep this expiry
+  // For the whole drain (later reads keep this expiry); short once the server is stopping.
+  stream_.expires_after(front_->stopping ? std::chrono::milliseconds(250) : kLinger);
   struct Drain {
     std::shared_ptr<Connection> self;
     void operator()(beast::error_code ec, std::size_t) {
