@@ -58,17 +58,26 @@ HttpFront::Impl::Impl(appRuntime& runtime, const RouteTable& table, FrontOptions
         o.ioThreads = ioThreadCount(o.ioThreads);
         return o;
       }()),
-      ioc(options.ioThreads),
-      pool_(static_cast<std::size_t>(std::max(1, opts.workerThreads))) {}
+      pool_(static_cast<std::size_t>(std::max(1, opts.workerThreads))) {
+  for (int i = 0; i < options.ioThreads; ++i) iocs.push_back(std::make_unique<net::io_context>(1));
+}
 
 HttpFront::Impl::~Impl() {
   stopping = true;
-  work_.reset();
-  ioc.stop();
+  stopContexts();
+  listeners_.clear();
+  // The contexts go before the listener map and the pool: destroying one destroys the connections
+  // its pending operations hold.
+  iocs.clear();
+}
+
+void HttpFront::Impl::stopContexts() {
+  work_.clear();
+  for (auto& c : iocs) c->stop();
   for (auto& t : ioThreads_) {
     if (t.joinable()) t.join();
   }
-  listeners_.clear();
+  ioThreads_.clear();
 }
 
 void HttpFront::Impl::runOnPool(std::function<void()> fn) {
@@ -135,7 +144,7 @@ Result<std::shared_ptr<HttpFront::Impl::Listener>> HttpFront::Impl::bind(const s
   if (ec) return Error{"listen tcp " + where + ": invalid address"};
   if (port < 0 || port > 65535) return Error{"listen tcp " + where + ": invalid port"};
   tcp::endpoint endpoint(addr, static_cast<unsigned short>(port));
-  auto l = std::make_shared<Listener>(ioc);
+  auto l = std::make_shared<Listener>(*iocs.front());
   l->loopback = loopback;
   l->acceptor.open(endpoint.protocol(), ec);
   if (!ec) {
@@ -185,7 +194,8 @@ void HttpFront::Impl::startAccepting(const std::shared_ptr<Listener>& l) {
 void HttpFront::Impl::accept(const std::shared_ptr<Listener>& l) {
   if (l->closed || stopping) return;
   // Handlers hold the front by plain pointer: the io_context they wait in is the front's own member.
-  l->acceptor.async_accept(net::make_strand(ioc), [self = this, l](boost::system::error_code ec, tcp::socket socket) {
+  auto& context = *iocs[nextContext_++ % iocs.size()];
+  l->acceptor.async_accept(context.get_executor(), [self = this, l](boost::system::error_code ec, tcp::socket socket) {
     if (l->closed || self->stopping) return;
     if (!ec) {
       self->admit(std::move(socket), l->id);
@@ -221,12 +231,12 @@ void HttpFront::Impl::serve(std::function<void(const std::string&)> onFailure) {
     serving_ = true;
     for (auto& [id, l] : listeners_) startAccepting(l);
   }
-  work_.emplace(net::make_work_guard(ioc));
-  for (int i = 0; i < options.ioThreads; ++i) {
-    ioThreads_.emplace_back([this] {
+  for (auto& c : iocs) work_.push_back(net::make_work_guard(*c));
+  for (auto& c : iocs) {
+    ioThreads_.emplace_back([ctx = c.get()] {
       for (;;) {
         try {
-          ioc.run();
+          ctx->run();
           return;
         } catch (const std::exception& e) {
           spdlog::info("HTTP front: {}", e.what());
@@ -264,12 +274,7 @@ bool HttpFront::Impl::shutdown(std::chrono::milliseconds grace) {
     std::unique_lock lock(connMu_);
     finished = connCv_.wait_for(lock, grace, [&] { return conns_.empty() && poolBusy_ == 0; });
   }
-  work_.reset();
-  ioc.stop();
-  for (auto& t : ioThreads_) {
-    if (t.joinable()) t.join();
-  }
-  ioThreads_.clear();
+  stopContexts();
   if (!finished) return false;
   pool_.join();
   return true;

@@ -71,7 +71,9 @@ class HttpFront::Impl {
   appRuntime& rt;
   const RouteTable& routes;
   const FrontOptions options;
-  front::net::io_context ioc;
+  // One io_context per I/O thread; each connection stays on one of them for its whole life, so its
+  // handlers never run concurrently and never hop between threads.
+  std::vector<std::unique_ptr<front::net::io_context>> iocs;
   std::atomic<bool> stopping{false};
 
   /** Runs `fn` on the worker pool (handlers that wait). */
@@ -88,8 +90,7 @@ class HttpFront::Impl {
     front::net::steady_timer retry;
     bool loopback = false;
     std::atomic<bool> closed{false};
-    explicit Listener(front::net::io_context& ioc)
-        : acceptor(front::net::make_strand(ioc)), retry(acceptor.get_executor()) {}
+    explicit Listener(front::net::io_context& ioc) : acceptor(ioc), retry(ioc) {}
   };
   Result<std::shared_ptr<Listener>> bind(const std::string& address, int port, bool loopback);
   void closeListener(int id);
@@ -103,9 +104,11 @@ class HttpFront::Impl {
   void admit(front::tcp::socket socket, int listenerId);
   void makeRoom(const std::shared_ptr<front::Connection>& newest);
   std::vector<std::shared_ptr<front::Connection>> liveConnections();
+  void stopContexts();
 
   std::function<void(const std::string&)> onFailure_;
-  std::optional<front::net::executor_work_guard<front::net::io_context::executor_type>> work_;
+  std::vector<front::net::executor_work_guard<front::net::io_context::executor_type>> work_;
+  std::atomic<size_t> nextContext_{0};
   std::vector<std::thread> ioThreads_;
   front::net::thread_pool pool_;
 
