@@ -132,8 +132,8 @@ test('foreign-Host POSTs of 4 MiB are refused without their bodies being kept', 
     const port = host.port;
     const body = Buffer.alloc(4 << 20, 'x');
     const attack = () => get(port, '/api/status', { method: 'POST', body, headers: { Host: `attacker.example:${port}`, 'Content-Type': 'application/json' } });
-    // Warm up the paths a refusal takes, then measure.
-    for (let i = 0; i < 2; i++) assert.equal((await attack()).status, 403);
+    // Warm up the paths a refusal takes on every I/O thread, then measure.
+    for (let i = 0; i < 8; i++) assert.equal((await attack()).status, 403);
     await sleep(300);
     const before = rssKiB(host.proc.pid);
     const replies = await Promise.all(Array.from({ length: 16 }, attack));
