@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(req.headerCount("Origin") <= 1);
     if (req.hasHeader("Origin")) check(equalFold(req.header("Origin"), "http://" + req.header("Host")));
   }
-  // A body is read only for a route, and never past its limit.
+  // A body is read only for a route, never past its limit, and only as JSON or a form.
   if (d.bodyLength > 0) check(d.route && d.bodyLength <= d.route->bodyLimit && !d.reply);
   if (head->req.bodyTooLarge) check(d.route && d.closeAfter);
   return 0;

@@ -6,8 +6,8 @@
 // - the whole request head within 8 s of the connection (or of the first byte of a later request on
 //   a kept-alive connection); a kept-alive connection idle for 5 s is closed;
 // - a body arrives at no less than 64 KiB/s after its head (2 s of slack on top);
-// - the head is judged (Host, Origin, path, framing, declared length) before a byte of body is read;
-//   a refusal is sent and the connection closed;
+// - the head is judged (Host, Origin, path, framing, content type, declared length) before a byte of
+//   body is read; a refusal is sent and the connection closed;
 // - at most 512 connections; a new one past the cap closes the connection idle longest (else the
 //   oldest still sending its head, else the new one);
 // - pipelined requests are answered in order, one at a time per connection;

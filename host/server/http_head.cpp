@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "common/text.hpp"
 #include "server/admission.hpp"
 #include "server/http_front_internal.hpp"
 #include "server/response.hpp"
@@ -17,6 +18,12 @@ bool hasControlByte(std::string_view value) {
     if (b < 0x20 || b == 0x7f) return true;
   }
   return false;
+}
+
+bool bodyTypeIsRead(const HttpRequest& req) {
+  std::string type = req.header("Content-Type");
+  type = trimSpace(type.substr(0, type.find(';')));
+  return equalFold(type, "application/json") || equalFold(type, "application/x-www-form-urlencoded");
 }
 
 HeadDecision refuse(int status, const std::string& message) {
@@ -113,6 +120,12 @@ HeadDecision admitRequestHead(appRuntime& rt, const RouteTable& routes, RequestH
   d.route = route;
   if (declared > route->bodyLimit) {
     req.bodyTooLarge = true;
+    d.closeAfter = true;
+    return d;
+  }
+  if (declared > 0 && !bodyTypeIsRead(req)) {
+    // Request bodies are JSON, and the login form; anything else would be refused by the handler
+    // whatever it held, so it is not read (the handler sees an empty body) and the connection closes.
     d.closeAfter = true;
     return d;
   }

@@ -44,8 +44,9 @@ struct HeadDecision {
 };
 
 /** Judges a parsed head: head syntax (one Host without control bytes, an origin-form target),
- *  framing (no chunked bodies), then the route's admission (authMiddleware) and its body limit. A
- *  route whose declared body is above its limit runs with `bodyTooLarge` set and an empty body. */
+ *  framing (no chunked bodies), then the route's admission (authMiddleware), its body limit and the
+ *  body's content type. A route whose declared body is above its limit runs with `bodyTooLarge` set
+ *  and an empty body; one whose body is neither JSON nor a form runs with an empty body. */
 HeadDecision admitRequestHead(appRuntime& rt, const RouteTable& routes, RequestHead& head);
 
 /** A stored file of the browser application, or the file server's 404 reply. Range requests get the

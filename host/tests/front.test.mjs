@@ -185,6 +185,7 @@ test('admission is decided from the head: malformed and foreign heads are refuse
       ['length past 64 bits', `POST /api/window/open HTTP/1.1\r\n${ours}Content-Length: 100000000000000000000\r\n\r\n`, 400, 'invalid Content-Length\n'],
       ['two different lengths', `POST /api/window/open HTTP/1.1\r\n${ours}Content-Length: 5\r\nContent-Length: 6\r\n\r\n`, 400, 'invalid Content-Length\n'],
       ['length above the route limit', `POST /api/window/open HTTP/1.1\r\n${ours}Content-Type: application/json\r\nContent-Length: 999999999\r\n\r\n{}`, 400, 'invalid window-session request\n'],
+      ['body that is neither JSON nor a form', `POST /api/window/open HTTP/1.1\r\n${ours}Content-Type: text/plain\r\nContent-Length: 17\r\n\r\n{"id":"abcdefgh"}`, 400, 'invalid window-session request\n'],
       ['chunked body', `POST /api/window/open HTTP/1.1\r\n${ours}Transfer-Encoding: chunked\r\n\r\n`, 411, 'request body needs a Content-Length\n'],
       ['foreign Host with a large body', `POST /api/exit HTTP/1.1\r\nHost: attacker.example\r\nContent-Length: 4194304\r\n\r\n`, 403, null],
       ['proxy-form target', `GET http://127.0.0.1:${port}/api/status HTTP/1.1\r\n${ours}\r\n`, 400, 'request target must be a path\n'],
