@@ -33,7 +33,11 @@ debug: bootstrap
 	@cmake -S . -B $(DEBUG_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DLUMIVAR_SANITIZE=ON >/dev/null
 	@cmake --build $(DEBUG_DIR) -j $(JOBS)
 
+# When this make started, for the duration `make test` prints at its end.
+STARTED := $(shell date +%s)
+
 test: build lint test-host test-web test-e2e test-sanitize
+	@echo "make test passed in $$(( $$(date +%s) - $(STARTED) )) s"
 
 test-host: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 120
@@ -50,7 +54,7 @@ test-e2e: build
 test-sanitize: debug
 	@cd $(DEBUG_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
 	@LUMIVAR_HOST_BINARY=$(CURDIR)/$(DEBUG_DIR)/lumivar ASAN_OPTIONS=detect_leaks=1 \
-	  node --test --test-concurrency=4 host/tests/server.test.mjs host/tests/window_sessions.test.mjs host/tests/front.test.mjs
+	  node --test --test-concurrency=4 host/tests/server.test.mjs host/tests/window_sessions.test.mjs host/tests/cluster.test.mjs host/tests/services.test.mjs host/tests/front.test.mjs
 
 lint: bootstrap
 	@clang-format --dry-run -Werror $$(git ls-files 'host/*.cpp' 'host/*.hpp' 'bench/*.cpp' 'fuzz/*.cpp' 2>/dev/null)

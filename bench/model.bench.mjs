@@ -1,13 +1,17 @@
 // Times the full band analysis the Calculate button runs: both paths ("Compare both") on every band at
-// the analysis instant, plus the four-season outlook, for 1, 3 and 10 station antennas that each cover
-// all 11 bands. Prints the median and the fastest time per run.
-// Usage: node bench/model.bench.mjs [runs]   (default 500)
+// the analysis instant, plus the four-season outlook, for 1, 3, 10 and 30 station antennas that each
+// cover all 11 bands. Beside each figure it times, in the same run and interleaved with it, the model
+// as it stood before the work on its speed (commit a0bab92, taken from git into a temporary folder), and
+// checks that both give the same results to the last digit and character.
+// Usage: node bench/model.bench.mjs [runs]   (default 400)
+import { isDeepStrictEqual } from 'node:util';
 import { BAND_ORDER } from '../web/src/core/bands.js';
 import { computeAnalysis } from '../web/src/model/index.js';
 import { benchAntennas } from './helpers/benchAntennas.mjs';
+import { REFERENCE_COMMIT, importAtCommit } from './helpers/referenceCommit.mjs';
 
-const RUNS = Number(process.argv[2]) || 500;
-const antennas = benchAntennas(10);
+const RUNS = Number(process.argv[2]) || 400;
+const antennas = benchAntennas(30);
 const inputs = (count) => ({
   origin: { latitude: 30.5, longitude: -97 },
   destination: { latitude: 48.5, longitude: 11 },
@@ -18,20 +22,53 @@ const inputs = (count) => ({
 const solar = { f107: 150, kp: 3, ap: 12, source: 'NOAA SWPC observed data', forecast: false };
 const instant = new Date(Date.UTC(2025, 5, 21, 15));
 
-for (const count of [1, 3, 10]) {
-  const args = inputs(count);
-  let results = 0;
-  for (let i = 0; i < 100; i++) results = computeAnalysis(instant, 'SSB', solar, 'Compare both', args).results.length; // warm-up
-  const times = [];
-  for (let i = 0; i < RUNS; i++) {
-    const start = process.hrtime.bigint();
-    computeAnalysis(instant, 'SSB', solar, 'Compare both', args);
-    times.push(Number(process.hrtime.bigint() - start) / 1e6);
+/** A whole analysis as plain data: every field of every result and outlook row. */
+function plain({ results, seasonal }) {
+  const rows = (list) => list.map((r) => ({ ...r }));
+  return { results: rows(results), seasonal: Object.fromEntries(Object.entries(seasonal).map(([k, v]) => [k, rows(v)])) };
+}
+
+function median(times) {
+  const sorted = [...times].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+function time(fn, args) {
+  const start = process.hrtime.bigint();
+  fn(instant, 'SSB', solar, 'Compare both', args);
+  return Number(process.hrtime.bigint() - start) / 1e6;
+}
+
+const loaded = await importAtCommit('model/index.js');
+const reference = loaded && { computeAnalysis: loaded.module.computeAnalysis };
+if (!reference) console.log(`model: reference commit ${REFERENCE_COMMIT} not available; timing the current model alone`);
+try {
+  for (const count of [1, 3, 10, 30]) {
+    const args = inputs(count);
+    const current = computeAnalysis(instant, 'SSB', solar, 'Compare both', args);
+    const same = reference ? isDeepStrictEqual(plain(current), plain(reference.computeAnalysis(instant, 'SSB', solar, 'Compare both', args))) : null;
+    for (let i = 0; i < 100; i++) {
+      computeAnalysis(instant, 'SSB', solar, 'Compare both', args);
+      reference?.computeAnalysis(instant, 'SSB', solar, 'Compare both', args);
+    }
+    // Interleaved, so a busy moment on the machine falls on both alike.
+    const now = [];
+    const before = [];
+    for (let i = 0; i < RUNS; i++) {
+      now.push(time(computeAnalysis, args));
+      if (reference) before.push(time(reference.computeAnalysis, args));
+    }
+    const name = `fullAnalysis/${count}antennas/${BAND_ORDER.length}bands/bothPaths+seasonal`;
+    let line = `${name}\tmedian ${median(now).toFixed(3)} ms/run\tmin ${Math.min(...now).toFixed(3)} ms\t(${current.results.length} results, ${RUNS} runs)`;
+    if (reference) {
+      line +=
+        `\treference ${REFERENCE_COMMIT}: median ${median(before).toFixed(3)} ms\tratio ${(median(now) / median(before)).toFixed(2)}` +
+        `\t${same ? 'same results' : 'RESULTS DIFFER'}`;
+      if (!same) process.exitCode = 1;
+    }
+    console.log(line);
   }
-  times.sort((a, b) => a - b);
-  const median = times[Math.floor(times.length / 2)];
-  console.log(
-    `fullAnalysis/${count}antennas/${BAND_ORDER.length}bands/bothPaths+seasonal\tmedian ${median.toFixed(3)} ms/run\t` +
-      `min ${times[0].toFixed(3)} ms\t(${results} results, ${RUNS} runs)`,
-  );
+  console.log('model: targets: 3 antennas at most 2 ms and at most 0.5 of the reference; 30 antennas under 10 ms');
+} finally {
+  loaded?.cleanup();
 }

@@ -1,11 +1,10 @@
 // Offline place search on the real database (build/static/cities.js, about 141,000 records), in
 // headless Chromium served from a loopback HTTP server:
 //   1. page load: navigation start → ORVEX_CITY_DATA ready, on a bare page (median of several runs);
-//   2. the application page: navigation start → "Ready." status and → place index complete, and the
-//      time spent building the index;
-//   3. searchOfflineCities over 1,000 mixed queries made from real records (place names, "name,
+//   2. searchOfflineCities over 1,000 mixed queries made from real records (place names, "name,
 //      division", "name country", misspellings, short prefixes): median, p99 and max of a first pass
 //      and of the best of three passes, each result checked against the plain full scan.
+// The application page's start-up and its index build in the page are measured by pageStartup.bench.mjs.
 // Usage: node bench/placeSearch.bench.mjs [queries] [load runs]
 import { chromium } from 'playwright-core';
 import { build } from 'esbuild';
@@ -135,23 +134,7 @@ try {
   }
   loads.sort((a, b) => a - b);
 
-  // 2. The application page: start-up is not held up by the index, which is built afterwards.
-  const app = [];
-  for (let i = 0; i < loadRuns; i += 1) {
-    const tab = await context.newPage();
-    await tab.goto(`${base}/index.html`, { waitUntil: 'load', timeout: 60000 });
-    await tab.waitForFunction(() => document.getElementById('statusText')?.textContent === 'Ready.', null, { timeout: 60000 });
-    const readyMs = await tab.evaluate(() => performance.now());
-    await tab.waitForFunction(() => performance.getEntriesByName('lumivar-place-index').length > 0, null, { timeout: 60000 });
-    app.push({ readyMs, ...(await tab.evaluate(() => {
-      const mark = performance.getEntriesByName('lumivar-place-index')[0];
-      return { indexMs: mark.startTime, buildMs: mark.detail.buildMs, chunks: mark.detail.chunks, longestMs: mark.detail.longestTurnMs };
-    })) });
-    await tab.close();
-  }
-  const pickMedian = (key) => median(app.map((a) => a[key]).sort((a, b) => a - b));
-
-  // 3. Searches, each against the full scan.
+  // 2. Searches, each against the full scan.
   const tab = await context.newPage();
   await tab.goto(`${base}/bare.html`, { waitUntil: 'load', timeout: 60000 });
   const result = await tab.evaluate(async (list) => {
@@ -206,12 +189,6 @@ try {
   console.log(
     `placeSearch: navigation start → database ready: median ${median(loads).toFixed(0)} ms ` +
       `(min ${loads[0].toFixed(0)}, max ${loads[loads.length - 1].toFixed(0)}, ${loadRuns} runs; target 1500 ms)`,
-  );
-  console.log(
-    `placeSearch: application page: "Ready." at median ${pickMedian('readyMs').toFixed(0)} ms, ` +
-      `index complete at ${pickMedian('indexMs').toFixed(0)} ms after navigation start ` +
-      `(${app[0].chunks} chunks, ${pickMedian('buildMs').toFixed(0)} ms of building in timer turns, ` +
-      `longest turn ${pickMedian('longestMs').toFixed(0)} ms)`,
   );
   console.log(`placeSearch: index build in one go: ${result.buildMs.toFixed(0)} ms`);
   console.log(

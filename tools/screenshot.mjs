@@ -1,6 +1,6 @@
 // Takes a picture of the page as an operator sees it: starts the host in a temporary home, opens the
-// page at 1440×900 in headless Chromium and writes a PNG.
-// Usage: node tools/screenshot.mjs OUT.png [tab] [--full] [--at YYYY-MM-DDTHH:MM]
+// page at 1440×900 (or --size) in headless Chromium and writes a PNG.
+// Usage: node tools/screenshot.mjs OUT.png [tab] [--full] [--at YYYY-MM-DDTHH:MM] [--size WxH] [--theme KEY]
 //          [--route LAT,LON/LAT,LON] [--path "Compare both"] [--examples] [--click SELECTOR]...
 //   tab      a tab page to show first (overview, route, results, integrations, ...); default overview
 //   --full   the whole scrolled page rather than the window
@@ -9,6 +9,8 @@
 //   --path   the path selection ("Short path", "Long path", "Compare both")
 //   --examples  the five example antennas in the library (e.g. then --click "#calculateBtn")
 //   --click  an element to click once the tab is shown (e.g. "#refreshSolarBtn"); repeatable
+//   --size   the window size in CSS px, e.g. 1024x768 or 390x844
+//   --theme  an interface theme key (metallic-aurora, aurora-path, aurora-vector, obsidian-command)
 import path from 'node:path';
 import { startTestHost, launchBrowser, seedWorkspace, waitForStartup } from '../web/test/e2e/helpers/browser.mjs';
 import { exampleAntennas } from '../web/src/antennas/sampleAntennas.js';
@@ -21,12 +23,12 @@ for (let i = 0; i < args.length; i++) {
   if (a === '--full') options.full = true;
   else if (a === '--examples') options.examples = true;
   else if (a === '--click') options.click.push(args[++i]);
-  else if (['--at', '--route', '--path'].includes(a)) options[a.slice(2)] = args[++i];
+  else if (['--at', '--route', '--path', '--size', '--theme'].includes(a)) options[a.slice(2)] = args[++i];
   else positional.push(a);
 }
 const [out, tab] = positional;
 if (!out) {
-  console.error('usage: node tools/screenshot.mjs OUT.png [tab] [--full] [--at T] [--route A/B] [--path P] [--examples] [--click SEL]');
+  console.error('usage: node tools/screenshot.mjs OUT.png [tab] [--full] [--at T] [--size WxH] [--theme K] [--route A/B] [--path P] [--examples] [--click SEL]');
   process.exit(2);
 }
 
@@ -35,6 +37,7 @@ function workspace() {
   const snap = {};
   if (options.at) Object.assign(snap, { analysisTimeLocked: true, dateTime: options.at });
   if (options.path) snap.settings = { path_mode: options.path };
+  if (options.theme) snap.ui = { theme: options.theme };
   if (options.examples) snap.antennas = exampleAntennas();
   if (options.route) {
     const [origin, destination] = options.route.split('/').map((pair) => {
@@ -47,7 +50,8 @@ function workspace() {
 }
 
 const server = await startTestHost();
-const browser = await launchBrowser({ viewport: { width: 1440, height: 900 } });
+const [width, height] = (options.size || '1440x900').split('x').map(Number);
+const browser = await launchBrowser({ viewport: { width, height } });
 try {
   const page = await browser.newPage();
   const snap = workspace();

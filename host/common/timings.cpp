@@ -31,6 +31,10 @@ Timings readTimings() {
     if (name == "first_window") t.firstWindowWait = value;
     if (name == "sweep") t.windowSweepInterval = value;
     if (name == "mode_switch") t.modeSwitchDelay = value;
+    if (name == "cluster_dial") t.clusterDial = value;
+    if (name == "cluster_login") t.clusterLogin = value;
+    if (name == "outbound") t.outboundRequestLimit = value;
+    if (name == "connectivity") t.connectivityDeadline = value;
   }
   return t;
 }

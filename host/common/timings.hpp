@@ -1,6 +1,6 @@
-// Durations of the window and shutdown rules. The defaults are the product's; the variable
-// LUMIVAR_TEST_TIMINGS ("name=milliseconds,...") shortens them so tests of the 30-second and
-// 120-second rules do not take minutes.
+// Durations of the window and shutdown rules and of outbound requests. The defaults are the product's;
+// the variable LUMIVAR_TEST_TIMINGS ("name=milliseconds,...") shortens them so tests of the 30-second
+// and 120-second rules, and of services that never answer, do not take minutes.
 #pragma once
 
 #include <chrono>
@@ -9,13 +9,17 @@
 namespace lumivar {
 
 struct Timings {
-  std::chrono::milliseconds navigationTimeout{15000};   // native window: first navigation
-  std::chrono::milliseconds windowCloseGrace{2500};     // last local window gone → stop
-  std::chrono::milliseconds windowStaleAfter{120000};   // window session without heartbeat
-  std::chrono::milliseconds firstWindowWait{30000};     // no window at all after launch
-  std::chrono::milliseconds windowSweepInterval{5000};  // how often sessions are swept
-  std::chrono::milliseconds modeSwitchDelay{1800};      // relaunch after a mode switch
-  std::chrono::milliseconds exitSignalDelay{150};       // reply first, then stop
+  std::chrono::milliseconds navigationTimeout{15000};     // native window: first navigation
+  std::chrono::milliseconds windowCloseGrace{2500};       // last local window gone → stop
+  std::chrono::milliseconds windowStaleAfter{120000};     // window session without heartbeat
+  std::chrono::milliseconds firstWindowWait{30000};       // no window at all after launch
+  std::chrono::milliseconds windowSweepInterval{5000};    // how often sessions are swept
+  std::chrono::milliseconds modeSwitchDelay{1800};        // relaunch after a mode switch
+  std::chrono::milliseconds exitSignalDelay{150};         // reply first, then stop
+  std::chrono::milliseconds outboundRequestLimit{15000};  // one outbound HTTP request, all included
+  std::chrono::milliseconds connectivityDeadline{5000};   // the three connectivity probes together
+  std::chrono::milliseconds clusterDial{10000};           // DX cluster: connect and TLS handshake
+  std::chrono::milliseconds clusterLogin{20000};          // DX cluster: the whole login schedule
 };
 
 /** The timings of this process, read once. */

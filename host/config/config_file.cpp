@@ -121,10 +121,6 @@ void applyFile(appConfig& cfg, const DecodedConfig& file) {
   }
   cfg.BrowserPreferenceVersion = kBrowserPreferenceVersion;
 
-  if (const char* env = std::getenv("ORVEX_BROWSER_MODE"); env && !trimSpace(env).empty()) {
-    cfg.BrowserLaunchMode = normalizeBrowserLaunchMode(env);
-  }
-
   // A module entry of the file replaces the default entry whole; unknown keys are dropped.
   const auto& known = knownModuleKeys();
   for (const auto& [key, entry] : f.Modules) {
@@ -182,6 +178,10 @@ LoadedConfig readConfigFile(const std::string& path) {
     return out;
   }
   applyFile(out.cfg, *decoded);
+  out.fileBrowserLaunchMode = out.cfg.BrowserLaunchMode;
+  if (const char* env = std::getenv("ORVEX_BROWSER_MODE"); env && !trimSpace(env).empty()) {
+    out.cfg.BrowserLaunchMode = normalizeBrowserLaunchMode(env);
+  }
   return out;
 }
 

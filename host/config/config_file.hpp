@@ -16,6 +16,9 @@ struct LoadedConfig {
   bool found = false;    // the file existed
   bool damaged = false;  // it existed but could not be read or decoded; the defaults apply
   std::string problem;   // why, when damaged
+  /** The browser-launch mode as the file gives it; cfg carries ORVEX_BROWSER_MODE instead when that is
+   *  set, which applies to this run only and is never saved. */
+  std::string fileBrowserLaunchMode;
 };
 
 /** Reads `path` over the defaults; a missing or undecodable file gives the defaults. */

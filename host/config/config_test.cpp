@@ -226,6 +226,29 @@ TEST(SaveConfig, RoundTripsWithPrivatePermissionsAndProtectedSecrets) {
   EXPECT_FALSE(loadConfig(path).DXPasswordSaved);
 }
 
+// A save never writes into the old file: a crash part-way would leave neither the old settings nor the
+// new. A hard link to the old file keeps reading the old text (the name now points at a new file), and
+// no temporary file stays behind.
+TEST(SaveConfig, ReplacesTheFileWholeNeverInPlace) {
+  testing::TempHome home;
+  std::string path = configPathIn(home);
+  appConfig c = defaultConfig();
+  c.Callsign = "K1OLD";
+  ASSERT_TRUE(writeConfigFile(path, c));
+  std::string before = readText(path);
+  std::string link = home.path("old-config-link");
+  fs::create_hard_link(path, link);
+
+  c.Callsign = "K1NEW";
+  ASSERT_TRUE(writeConfigFile(path, c));
+  EXPECT_TRUE(readText(link) == before) << "the old file was rewritten in place";
+  EXPECT_EQ(loadConfig(path).Callsign, "K1NEW");
+  EXPECT_EQ(platform::fileMode(path), 0600);
+  for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path())) {
+    EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+  }
+}
+
 TEST(ConfigJSON, OmitsEmptyMembersAndKeepsDeclarationOrder) {
   appConfig c = defaultConfig();
   c.Modules = {{"noaa", moduleConfig{}}};

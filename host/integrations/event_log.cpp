@@ -3,6 +3,9 @@
 #include <mutex>
 
 #include "common/clock.hpp"
+#include "common/text.hpp"
+#include "config/app_config.hpp"
+#include "integrations/logger_contact.hpp"
 #include "server/app_runtime.hpp"
 
 namespace lumivar {
@@ -17,14 +20,34 @@ nlohmann::ordered_json eventToJSON(const integrationEvent& e) {
   return o;
 }
 
+void mergeLoggerContact(nlohmann::json& stored, const nlohmann::json& contact, const std::string& time) {
+  if (!stored.is_object()) stored = nlohmann::json::object();
+  for (const auto& [k, v] : contact.items()) {
+    // An empty or null value never erases what an earlier event stored.
+    if (contactText(v).empty()) continue;
+    stored[k] = v;
+  }
+  stored["updated_at"] = time;
+}
+
 void appRuntime::addEvent(const std::string& time, const std::string& source, const std::string& type,
                           nlohmann::json data, const std::string& raw) {
   integrationEvent e{time.empty() ? nowRFC3339() : time, source, type, std::move(data), raw};
   if (!e.data.is_object()) e.data = nlohmann::json::object();
-  std::unique_lock lock(mu);
-  lastContact[e.source] = e.time;
-  events.push_back(std::move(e));
-  while (events.size() > kEventLogLimit) events.pop_front();
+  // The contact is worked out before any lock is taken; it is merged under loggerMu after mu is
+  // released, so this call never holds both.
+  std::optional<nlohmann::json> contact;
+  if (loggerSourceKeys().count(toLower(source)) != 0) contact = normalizeLoggerContact(e.data);
+  std::string stamp = e.time;
+  {
+    std::unique_lock lock(mu);
+    lastContact[e.source] = e.time;
+    events.push_back(std::move(e));
+    while (events.size() > kEventLogLimit) events.pop_front();
+  }
+  if (!contact || contact->empty()) return;
+  std::lock_guard lock(loggerMu);
+  mergeLoggerContact(loggerLastContact[source], *contact, stamp);
 }
 
 void appRuntime::touch(const std::string& key) {

@@ -21,4 +21,7 @@ struct integrationEvent {
 /** JSON form with the members in record order. */
 nlohmann::ordered_json eventToJSON(const integrationEvent& e);
 
+/** Copies the non-empty fields of a normalised contact over a stored one and stamps `updated_at`. */
+void mergeLoggerContact(nlohmann::json& stored, const nlohmann::json& contact, const std::string& time);
+
 }  // namespace lumivar

@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <cstdio>
 #include <string>
 
 #include "launch/browser_mode.hpp"
@@ -9,6 +10,7 @@
 #include "launch/native_window.hpp"
 #include "launch/paths.hpp"
 #include "launch/window_launch.hpp"
+#include "platform/dialog.hpp"
 #include "platform/files.hpp"
 #include "server/static_files.hpp"
 
@@ -25,6 +27,15 @@ Status runOffline(const std::string& browserMode) {
     }
   }
   std::string url = fileURL(joinPath(folder, "index.html")) + "?mode=offline";
+
+  // Without a desktop no window can open; the operator still needs to know which file to open, as the
+  // server modes print their address.
+  if (!platform::hasDisplay()) {
+    spdlog::info("no desktop display available; Offline Mode page: {}", url);
+    std::printf("No desktop display found, so no window was opened. Open %s in a browser.\n", url.c_str());
+    std::fflush(stdout);
+    return {};
+  }
 
   std::string mode = normalizeBrowserLaunchMode(browserMode);
   if (mode == kBrowserNone) mode = kBrowserWebView2;  // Offline Mode always opens a window

@@ -2,8 +2,10 @@
 
 #include <utility>
 
+#include "cluster/cluster_session.hpp"
 #include "config/config_file.hpp"
 #include "launch/launch_mode.hpp"
+#include "services/outbound_http.hpp"
 
 namespace lumivar {
 
@@ -14,7 +16,10 @@ void applySafeOverlay(appConfig& cfg) {
 }
 
 appRuntime::appRuntime(std::string launchMode, appConfig config, std::string configFile)
-    : cfg(std::move(config)), mode(std::move(launchMode)), configPath(std::move(configFile)) {
+    : cfg(std::move(config)),
+      mode(std::move(launchMode)),
+      configPath(std::move(configFile)),
+      httpClient(newIntegrationHTTPClient()) {
   safeOverlay = mode == kModeSafe;
 }
 
@@ -30,12 +35,14 @@ bool appRuntime::moduleEnabled(const std::string& key) const {
 appConfig appRuntime::effectiveConfigLocked() const {
   appConfig c = cfg;
   if (safeOverlay) applySafeOverlay(c);
+  if (!browserModeOverride.empty()) c.BrowserLaunchMode = browserModeOverride;
   return c;
 }
 
 Status appRuntime::saveConfig() { return writeConfigFile(configPath, cfg); }
 
 void appRuntime::closeAll() {
+  stopCluster(*this);
   std::vector<std::shared_ptr<Closable>> toClose;
   {
     std::lock_guard loggerLock(loggerMu);

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "cluster/cluster_runtime.hpp"
 #include "common/result.hpp"
 #include "config/app_config.hpp"
 #include "integrations/event_log.hpp"
@@ -28,6 +29,7 @@
 namespace lumivar {
 
 class HttpFront;
+class IntegrationHTTPClient;
 
 class appRuntime {
  public:
@@ -80,12 +82,25 @@ class appRuntime {
   Clock::duration windowStaleAfter = std::chrono::seconds(120);
 
   std::string configPath;  // set once
+  /** The one outbound HTTP client (safe for concurrent use); made with the runtime. */
+  std::shared_ptr<IntegrationHTTPClient> httpClient;
+  /** ORVEX_BROWSER_MODE, normalised, when it replaced the configured browser-launch mode for this run
+   *  (set once at start). Like the Safe Mode overlay it stays out of cfg, so the configuration endpoint
+   *  shows and saves the operator's own choice. */
+  std::string browserModeOverride;
   std::string lastDownloadedUpdate;
 
   /** Safe Mode: for this run every module is off and shack-network access and auto-connect are
    *  cleared. Kept apart from cfg so that a save made in Safe Mode stores the operator's real
    *  settings, not "everything disabled". */
   bool safeOverlay = false;
+
+  // ---- DX cluster (cluster/cluster_session.hpp) ----
+  // clusterConn is guarded by mu like the cluster texts above, and clusterConnected mirrors it.
+  std::shared_ptr<ClusterSession> clusterConn;
+  std::mutex clusterWriteMu;  // held for each line written to the node
+  clusterTimings clusterTiming = defaultClusterTimings();
+  ClusterTasks clusterTasks;  // the session readers; closeAll joins them
 
   /** Raises the shutdown signal once; later calls do nothing. */
   void signalShutdown();
@@ -94,7 +109,8 @@ class appRuntime {
    *  an unknown key. Takes the read lock. */
   bool moduleEnabled(const std::string& key) const;
 
-  /** The configuration as this run applies it: cfg with the Safe Mode overlay. Caller holds mu. */
+  /** The configuration as this run applies it: cfg with the Safe Mode overlay and the browser-mode
+   *  override. Caller holds mu. */
   appConfig effectiveConfigLocked() const;
 
   /** Writes cfg to configPath. The caller holds the write lock of mu. */

@@ -37,7 +37,7 @@ inline constexpr size_t kMaxConnections = 512;
 
 struct FrontOptions {
   int ioThreads = 0;  // 0: half the processor cores, at least 2 and at most 4
-  int workerThreads = 4;
+  int workerThreads = 8;
   size_t maxConnections = kMaxConnections;
 };
 

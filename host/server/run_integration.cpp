@@ -13,6 +13,7 @@
 #include "common/clock.hpp"
 #include "common/timings.hpp"
 #include "config/config_file.hpp"
+#include "integrations/logger_control.hpp"
 #include "launch/browser_mode.hpp"
 #include "launch/identity.hpp"
 #include "launch/instance_probe.hpp"
@@ -124,6 +125,10 @@ Status runIntegration(const std::string& mode) {
   auto* parts = new ServerParts;
   parts->rt = std::make_unique<appRuntime>(mode, loaded.cfg, path);
   appRuntime& rt = *parts->rt;
+  if (!loaded.fileBrowserLaunchMode.empty() && loaded.cfg.BrowserLaunchMode != loaded.fileBrowserLaunchMode) {
+    rt.browserModeOverride = loaded.cfg.BrowserLaunchMode;
+    rt.cfg.BrowserLaunchMode = loaded.fileBrowserLaunchMode;
+  }
   rt.windowCloseGrace = timings().windowCloseGrace;
   rt.windowStaleAfter = timings().windowStaleAfter;
   parts->routes = buildRouteTable(rt);
@@ -154,6 +159,7 @@ Status runIntegration(const std::string& mode) {
     rt.lanWarning.clear();
   }
   spdlog::info("{} local listener bound at {}", mode, address);
+  if (auto st = startConfiguredListeners(rt); !st) spdlog::info("integration listeners: {}", st.message());
 
   parts->front->serve([&rt](const std::string& err) {
     spdlog::info("{} server failed: {}", "local control", err);
@@ -191,7 +197,7 @@ Status runIntegration(const std::string& mode) {
     warning = rt.lanWarning;
     remoteBind = rt.lanRemoteBind;
     remoteReady = rt.lanRemoteReady;
-    browserMode = rt.cfg.BrowserLaunchMode;
+    browserMode = rt.effectiveConfigLocked().BrowserLaunchMode;
   }
   if (!warning.empty()) {
     rt.addEvent(

@@ -8,6 +8,7 @@
 #include "launch/identity.hpp"
 #include "server/app_runtime.hpp"
 #include "server/response.hpp"
+#include "services/network_evidence.hpp"
 
 namespace lumivar {
 
@@ -110,7 +111,7 @@ nlohmann::ordered_json statusSnapshot(appRuntime& rt) {
   out["active_logger"] = cfg.ActiveLogger;
   out["logger_status"] = std::move(loggerStatus);
   out["logger_contacts"] = std::move(loggerContacts);
-  out["network_evidence"] = nlohmann::ordered_json::array();
+  out["network_evidence"] = activeInternetEvidence(rt, kNetworkEvidenceWindow);
   out["gps"] = idleGPSStatus(cfg);
   return sortedObject(std::move(out));
 }

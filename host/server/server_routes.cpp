@@ -1,10 +1,16 @@
 // The route table of the local API. Each subsystem's handlers are wired in here, in one place, so the
 // whole surface of the API can be read at a glance.
+#include "cluster/cluster_endpoints.hpp"
+#include "config/config_changes.hpp"
+#include "config/config_endpoint.hpp"
 #include "launch/mode_endpoints.hpp"
 #include "server/app_runtime.hpp"
 #include "server/route_table.hpp"
 #include "server/server_endpoints.hpp"
 #include "server/window_sessions.hpp"
+#include "services/connectivity.hpp"
+#include "services/geocode.hpp"
+#include "services/solar.hpp"
 
 namespace lumivar {
 
@@ -22,6 +28,15 @@ RouteTable buildRouteTable(appRuntime& rt) {
   t.add({"/api/window/close", Admission::Station, true, bindRT(handleWindowClose), false, kSmallBody});
   t.add({"/api/exit", Admission::Station, true, bindRT(handleExit)});
   t.add({"/api/mode/switch", Admission::Station, true, bindRT(handleModeSwitch), false, kSmallBody});
+  t.add({"/api/dxcluster/connect", Admission::Station, true, bindRT(handleClusterConnect), true,
+         kClusterConnectBodyLimit});
+  t.add({"/api/dxcluster/disconnect", Admission::Station, true, bindRT(handleClusterDisconnect), false, kSmallBody});
+  t.add({"/api/dxcluster/command", Admission::Station, true, bindRT(handleClusterCommand), true,
+         kClusterCommandBodyLimit});
+  t.add({"/api/config", Admission::Station, true, bindRT(handleConfig), false, kConfigBodyLimit});
+  t.add({"/api/connectivity", Admission::Station, true, bindRT(handleConnectivity), true});
+  t.add({"/api/solar", Admission::Station, false, bindRT(handleSolar), true});
+  t.add({"/api/geocode", Admission::Station, false, bindRT(handleGeocode), true});
   return t;
 }
 

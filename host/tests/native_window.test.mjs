@@ -6,6 +6,8 @@ import http from 'node:http';
 import { existsSync, readFileSync } from 'node:fs';
 import { makeHome, freePort, startHost } from './helpers/host.mjs';
 import { startXvfb } from './helpers/xvfb.mjs';
+import { waitFor } from './helpers/wait.mjs';
+import { inspectorEnv, inspectableDocuments, evaluateIn } from './helpers/inspector.mjs';
 
 let xvfb;
 before(async () => {
@@ -14,14 +16,6 @@ before(async () => {
 after(async () => {
   await xvfb?.stop();
 });
-
-async function waitFor(cond, ms = 15000, what = 'condition') {
-  const end = Date.now() + ms;
-  while (!(await cond())) {
-    if (Date.now() > end) throw new Error(`${what} not met in time`);
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
 
 /** A loopback server for the test page; it records what the page reports at /report. */
 async function pageServer(html, { answer = true } = {}) {
@@ -94,8 +88,10 @@ async function report(what) { await fetch('/report', { method: 'POST', body: JSO
       rejected: 'only HTTP, HTTPS, and mail links may be opened externally',
       badMode: 'unsupported operating mode "turbo"',
     });
-    const opened = existsSync(calls) ? readFileSync(calls, 'utf8').trim().split('\n') : [];
-    assert.deepEqual(opened.sort(), ['https://127.0.0.2:9/elsewhere', 'mailto:k1abc@127.0.0.1']);
+    // The desktop browser is started without waiting for it: its record may come after the exit.
+    const opened = () => (existsSync(calls) ? readFileSync(calls, 'utf8').trim().split('\n').sort() : []);
+    await waitFor(() => opened().length >= 2, 15000, 'both external links handed to the desktop');
+    assert.deepEqual(opened(), ['https://127.0.0.2:9/elsewhere', 'mailto:k1abc@127.0.0.1']);
   } finally {
     page.close();
     await host.stop();
@@ -105,12 +101,40 @@ async function report(what) { await fetch('/report', { method: 'POST', body: JSO
 
 test('a page that never answers shows the diagnostic page after the time-out', async () => {
   const page = await pageServer('', { answer: false });
+  // An address with markup in it must show as text.
+  const address = `${page.url}?q=<b>"x"</b>`;
   const home = makeHome();
   home.writeConfig({ port: await freePort() });
-  const host = nativeHost(home, { LUMIVAR_TEST_WINDOW_URL: page.url, LUMIVAR_TEST_TIMINGS: 'navigation=2000' });
+  const inspector = await freePort();
+  const host = nativeHost(home, { LUMIVAR_TEST_WINDOW_URL: address, LUMIVAR_TEST_TIMINGS: 'navigation=2000', ...inspectorEnv(inspector) });
   try {
     await host.ready;
-    await waitFor(() => /native WebView2 navigation timed out after 2 seconds: http:\/\/127\.0\.0\.1:\d+\/page/.test(home.readLog()), 15000, 'time-out');
+    let shown;
+    await waitFor(async () => {
+      shown = (await inspectableDocuments(inspector)).find((d) => d.title === 'ORVEX Window Diagnostic');
+      return shown;
+    }, 30000, 'the diagnostic page');
+    const seen = await evaluateIn(inspector, shown, `({
+      blocks: [...document.querySelectorAll('main > *')].map((e) => e.textContent),
+      address: document.querySelector('code').textContent,
+      bold: [...document.querySelectorAll('b')].map((e) => e.textContent),
+      scripts: document.scripts.length,
+    })`);
+    assert.deepEqual(seen, {
+      blocks: [
+        'LUMIVAR by ORVEX',
+        'Skyloom',
+        'The ORVEX application window opened, but its local interface could not be rendered.',
+        'Reason: Navigation timed out after 2 seconds',
+        `Local address:${address}`,
+        'Close this window, run Open_Diagnostic_Log.cmd and preserve the portable Data folder.',
+        'The installed Hotfix 2 R2 release has not been changed.',
+      ],
+      address,
+      bold: ['Open_Diagnostic_Log.cmd'],
+      scripts: 0,
+    });
+    assert.match(home.readLog(), /native WebView2 navigation timed out after 2 seconds: http:\/\/127\.0\.0\.1:\d+\/page/);
   } finally {
     await host.stop();
     page.close();

@@ -4,24 +4,31 @@ import assert from 'node:assert/strict';
 import { existsSync, readFileSync, statSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { makeHome, freePort, startHost, portIsFree } from './helpers/host.mjs';
+import { waitFor, within } from './helpers/wait.mjs';
 
-const FAST = 'grace=600,sweep=100,first_window=1500,stale=800';
+/**
+ * Injected timings (milliseconds). Each test shortens only the rules it is about and leaves the others
+ * far out of reach, so that on a slow machine one rule never stops the host in place of another.
+ */
+function timings({ grace = 600, firstWindow = 60000, stale = 60000, sweep = 100 } = {}) {
+  return `grace=${grace},first_window=${firstWindow},stale=${stale},sweep=${sweep}`;
+}
+// Generous bounds for a host to end once it should: reached at once on a quick machine.
+const EXIT_MS = 15000;
 
 async function post(base, route, body, headers = { 'Content-Type': 'application/json' }) {
   const res = await fetch(base + route, { method: 'POST', headers, body: body === undefined ? undefined : JSON.stringify(body) });
   return { status: res.status, text: await res.text() };
 }
 
-async function managedHost(extraEnv = {}) {
+async function managedHost(testTimings = timings()) {
   const home = makeHome();
   home.fakeProgram('xdg-open'); // the "browser" opens nothing: sessions come from the test
   home.writeConfig({ port: await freePort() });
-  const host = startHost(home, { browserMode: 'default_browser', env: { DISPLAY: ':77', LUMIVAR_TEST_TIMINGS: FAST, ...extraEnv } });
+  const host = startHost(home, { browserMode: 'default_browser', env: { DISPLAY: ':77', LUMIVAR_TEST_TIMINGS: testTimings } });
   await host.ready;
   return { home, host };
 }
-
-const within = (promise, ms) => Promise.race([promise, new Promise((r) => setTimeout(() => r('still running'), ms))]);
 
 test('window-session requests are checked', async () => {
   const { home, host } = await managedHost();
@@ -57,17 +64,18 @@ test('closing the last window stops the server after the grace; a reload or a se
     // A reload of the other window: close, then open again within the grace.
     await post(host.base, '/api/window/close', { id: 'window-bbbb' });
     await post(host.base, '/api/window/open', { id: 'window-bbbb' });
-    assert.equal(await within(host.exited, 1200), 'still running');
+    // Three graces later the timer armed by the close has long come and gone without effect.
+    assert.equal(await within(host.exited, 1800), 'still running');
     // The old page's last heartbeat and goodbye arriving after the new page's hello leave the new
     // session alone.
     await post(host.base, '/api/window/open', { id: 'window-bbbb', instance: '1700000002000.5' });
     await post(host.base, '/api/window/ping', { id: 'window-bbbb', instance: '1700000001000.25' });
     assert.equal((await post(host.base, '/api/window/close', { id: 'window-bbbb', instance: '1700000001000.25' })).status, 204);
-    assert.equal(await within(host.exited, 1200), 'still running');
+    assert.equal(await within(host.exited, 1800), 'still running');
     await post(host.base, '/api/window/ping', { id: 'window-bbbb' });
     const closedAt = Date.now();
     await post(host.base, '/api/window/close', { id: 'window-bbbb' });
-    assert.equal(await within(host.exited, 3000), 0);
+    assert.equal(await within(host.exited, EXIT_MS), 0);
     assert.ok(Date.now() - closedAt >= 550, 'waited for the grace');
     assert.match(home.readLog(), /last local operator window closed; stopping integration server/);
   } finally {
@@ -77,14 +85,14 @@ test('closing the last window stops the server after the grace; a reload or a se
 });
 
 test('no window within the first-window time stops the server; a silent window is swept', async () => {
-  const first = await managedHost();
-  assert.equal(await within(first.host.exited, 4000), 0);
+  const first = await managedHost(timings({ firstWindow: 1500 }));
+  assert.equal(await within(first.host.exited, EXIT_MS), 0);
   assert.match(first.home.readLog(), /no local operator window connected within 1 seconds; stopping integration server/);
   first.home.cleanup();
 
-  const second = await managedHost();
+  const second = await managedHost(timings({ stale: 800 }));
   await post(second.host.base, '/api/window/open', { id: 'window-silent' });
-  assert.equal(await within(second.host.exited, 4000), 0); // 0.8 s stale + 0.6 s grace
+  assert.equal(await within(second.host.exited, EXIT_MS), 0); // 0.8 s stale + 0.6 s grace
   assert.match(second.home.readLog(), /last local operator window closed/);
   second.home.cleanup();
 });
@@ -92,7 +100,8 @@ test('no window within the first-window time stops the server; a silent window i
 test('browser mode none: sessions are counted but never stop the server', async () => {
   const home = makeHome();
   home.writeConfig({ port: await freePort() });
-  const host = startHost(home, { env: { LUMIVAR_TEST_TIMINGS: FAST } });
+  // Every rule short: under managed shutdown this host would stop within about 1.5 s.
+  const host = startHost(home, { env: { LUMIVAR_TEST_TIMINGS: timings({ firstWindow: 1500, stale: 800 }) } });
   await host.ready;
   try {
     await post(host.base, '/api/window/open', { id: 'window-cccc' });
@@ -114,7 +123,7 @@ test('two exit requests make one shutdown; GET is refused', async () => {
   const [a, b] = await Promise.all([post(host.base, '/api/exit'), post(host.base, '/api/exit')]);
   assert.deepEqual([a.status, b.status], [200, 200]);
   assert.deepEqual(JSON.parse(a.text), { ok: true });
-  assert.equal(await within(host.exited, 4000), 0);
+  assert.equal(await within(host.exited, EXIT_MS), 0);
   assert.equal(home.readLog().match(/integration server stopping/g).length, 1);
   home.cleanup();
 });
@@ -134,24 +143,23 @@ test('a mode switch relaunches in the new mode about 1.8 s later and the old pro
   const requested = Date.now();
   const res = await post(host.base, '/api/mode/switch', { mode: 'online' });
   assert.deepEqual(JSON.parse(res.text), { mode: 'integration', ok: true });
-  assert.equal(await within(host.exited, 3000), 0);
+  assert.equal(await within(host.exited, EXIT_MS), 0);
   // The new process writes its start line to the same log and takes over the port.
   let version = null;
-  const end = Date.now() + 8000;
-  while (Date.now() < end && !version) {
+  await waitFor(async () => {
     try {
       version = await (await fetch(`http://127.0.0.1:${port}/api/version`)).json();
+      return true;
     } catch {
-      await new Promise((r) => setTimeout(r, 50));
+      return false;
     }
-  }
+  }, 20000, 'the relaunched host');
   const startedAfter = Date.now() - requested;
   assert.equal(version?.mode, 'integration');
   assert.ok(startedAfter >= 1700, `relaunched after ${startedAfter} ms`);
   assert.match(home.readLog(), /starting ORVEX Lumivar Beta v1\.3\.74 mode=integration/);
   await post(`http://127.0.0.1:${port}`, '/api/exit');
-  const stopEnd = Date.now() + 5000;
-  while (!(await portIsFree(port)) && Date.now() < stopEnd) await new Promise((r) => setTimeout(r, 50));
+  await waitFor(() => portIsFree(port), EXIT_MS, 'the relaunched host to stop');
   home.cleanup();
 });
 

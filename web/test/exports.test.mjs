@@ -135,6 +135,52 @@ describe('best-path ADIF', () => {
 describe('report', () => {
   test('matches its golden file', () => assertGolden('report.txt', buildReport(analysisView())));
 
+  // Written out by hand from the documented layout rather than captured, so that a change of layout
+  // fails here as well as against the golden file (which would otherwise only be rewritten).
+  test('heading, run and best-overall blocks and the settings lines follow the documented layout', () => {
+    const lines = buildReport(analysisView()).split('\n');
+    assert.deepEqual(lines.slice(0, 24), [
+      'LUMIVAR by ORVEX',
+      'Skyloom',
+      'Version Beta v1.3.74',
+      '='.repeat(74),
+      '',
+      'Generated: 2025-06-21T15:04:05.678Z',
+      'Analysis UTC: 2025-06-21T15:00:00.000Z',
+      // 5 decimals; an origin without source or datum names the defaults.
+      'Origin: Austin, Texas, United States (EM10DG) 30.26715, -97.74306; source User entry; datum WGS 84',
+      'Destination: JN58 (JN58) 48.50000, 11.00000; grid source Resolved destination; location source Maidenhead grid center; datum WGS 84',
+      'Mode: Digital weak-signal',
+      // F10.7 150.4, Kp 2.33 and Ap 7.5 to 0, 1 and 0 decimals.
+      'Solar: F10.7 150 sfu, Kp 2.3, Ap 8 — Manual advanced-options input',
+      '',
+      'BEST OVERALL',
+      'Band: 20 m',
+      'Antenna: Tri-band, 3 el',
+      'Path: Short path; 5406.3 miles; 40.1° NE True',
+      'Quality: Very Good; score 71.6/100',
+      'Mechanism: F2-layer skywave',
+      'Required elevation: 4.9°; estimated hops: 3',
+      'Power at antenna: 85.1 W; estimated directional EIRP: 23.1 dBW',
+      `Best window: ${RESULTS[0].best_window}`,
+      `Seasonal note: ${RESULTS[0].seasonal_note}`,
+      '',
+      'BEST OPTION BY BAND',
+    ]);
+    const antennas = lines.indexOf('ANTENNA DEFINITIONS');
+    // Height, site, azimuth, power and loss to 1, 0, 1, 1 and 2 decimals; element count for a Yagi only.
+    assert.deepEqual(lines.slice(antennas + 1, antennas + 3), [
+      '- Tri-band, 3 el: 20/15/10 m; Yagi Antenna, 3 elements; 40.0 ft AGL; site 80 ft ASL; orientation 45.0°; 100.0 W; default feedline loss 0.80 dB.',
+      '- Rotary "Moxon": 20 m; Moxon; 32.3 ft AGL; site 0 ft ASL; orientation 220.0°; 1000.0 W; default feedline loss 0.13 dB.',
+    ]);
+    const settingsAt = lines.indexOf('ADVANCED SETTINGS');
+    assert.equal(lines[settingsAt - 1], '');
+    // The settings in table order, each "{label}: {value}".
+    assert.deepEqual(lines.slice(settingsAt + 1, settingsAt + 4), ['Path selection: Compare both', 'Target reliability (%): 70', 'Bearing reference: True']);
+    assert.ok(lines.includes('Manual planetary Kp: 2'));
+    assert.ok(lines.includes('Manual DX antenna description: Not set'), 'an emptied text setting');
+  });
+
   test('without results: the heading and one line', () => {
     assert.equal(
       buildReport(analysisView({ results: [] })),

@@ -1,7 +1,7 @@
 // Site, receive-side and evidence adjustments, with the notes that explain them.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { advancedAdjustment, evidenceBonus, terrainProfileHorizon } from '../src/model/index.js';
+import { advancedAdjustment, evidenceBonus, signedDb, terrainProfileHorizon } from '../src/model/index.js';
 
 // Every contribution switched off, so one case shows one step.
 const NEUTRAL = { prediction_mode: 'Typical', reliability_pct: 50, local_noise_penalty_db: 0, receiver_sensitivity_dbm: -110 };
@@ -87,6 +87,12 @@ test('terrain profile raises the horizon and names it', () => {
   assert.deepEqual(clear.notes, ['profile-derived horizon 5.7°'], 'named even without blockage');
   const lower = adjust({ ...NEUTRAL, horizon_obstruction_deg: 8 }, { antenna: eye, terrainProfile: profile, angle: 3 });
   assert.deepEqual(lower.notes, ['horizon blockage -3.5 dB'], 'the manual horizon is higher');
+});
+
+test('a loss that rounds to zero keeps its minus sign', () => {
+  for (const [value, text] of [[-0.04, '-0.0'], [0, '+0.0'], [0.04, '+0.0'], [-0.05, '-0.1'], [2.25, '+2.3']]) assert.equal(signedDb(value), text, String(value));
+  const lossy = adjust(NEUTRAL, { dxAntennaForBand: () => ({ source: 'Saved DX setup: Wire', gain_dbi: 1, loss_db: 1.04 }) });
+  assert.deepEqual(lossy.notes, ['Saved DX setup: Wire: 1.0 dBi gain, 1.0 dB loss (-0.0 dB net)']);
 });
 
 test('evidence levels', () => {

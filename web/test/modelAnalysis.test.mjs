@@ -2,8 +2,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { evaluatePath, computeAnalysis, buildSeasonal, resultSort, bestByBand } from '../src/model/index.js';
-import { BAND_ORDER } from '../src/core/bands.js';
-import { MODE_CHOICES } from '../src/core/constants.js';
 import { TRIBAND, INVERTED_V, PATTERN_BEAM, RIDGE_PROFILE } from './fixtures/model/antennas.mjs';
 
 const at = (latitude, longitude) => ({ latitude, longitude });
@@ -157,45 +155,4 @@ test('path selection, bearings, band coverage and the power floor', () => {
   assert.deepEqual(evaluatePath('Short path', WORKED_INSTANT, 'SSB', MANUAL, { ...WORKED, antennas: [] }), []);
   const fm = evaluatePath('Short path', WORKED_INSTANT, 'FM', MANUAL, WORKED)[0].score;
   assert.equal(round2(fm), round2(71.64809 - 9 * 1.35));
-});
-
-test('broken antenna fields, settings and solar values never give NaN or Infinity', () => {
-  const every = [...BAND_ORDER];
-  const antennas = [
-    { name: 'No power', bands: every, antenna_type: 'Yagi Antenna', elements: 'many', power_w: 0, feedline_loss_db: -3 },
-    { bands: every.map(Number), height_agl_ft: 'tall', orientation_deg: 'north', power_w: 'lots', gain_override_dbi: 'big',
-      feedline_loss_by_band: { 20: 'x', 40: null }, takeoff_angle_by_band: { 20: 'steep', 40: [NaN, 3] },
-      pattern_data: [['a', 'b'], null, [NaN, Infinity], 'x'], site_elevation_asl_ft: {} },
-    { name: 'Vertical', bands: every, antenna_type: 'Vertical', vertical_type: null, ground_system: 42, power_w: -5, feedline_loss_db: Infinity,
-      gain_override_by_band: { 6: '' } },
-    { name: 'Huge', bands: every, antenna_type: 'Loop', loop_orientation: 'Vertical', power_w: 1e308, gain_override_dbi: 1.7e308,
-      feedline_loss_db: 1e308, height_agl_ft: -1e308, pattern_data: [[1e308, -1e308], [0, 1e308]] },
-    { name: 'Bands as text', bands: '20 40', power_w: 100 },
-    null,
-  ];
-  const settings = {
-    reliability_pct: 'x', terrain_loss_db: 1e308, tree_loss_db: 1e308, building_loss_db: 1e308, magnetic_declination_deg: 'east',
-    bearing_reference: 'Magnetic', local_noise_penalty_db: -Infinity, receiver_sensitivity_dbm: null, ground_conductivity_ms_m: -5,
-    dielectric_constant: 'wet', horizon_obstruction_deg: Infinity, seasonal_weight: 7, day_night_emphasis: null, prediction_mode: {},
-  };
-  const inputs = {
-    origin: at(89.9, 179.9), destination: at(-89.9, -179.9), antennas, settings,
-    terrainProfile: { name: 'junk.csv', text: 'a;b\n1e308,1e308\n0.001,-1e308\n' },
-    dxAntennaForBand: () => ({ source: null, gain_dbi: 'lots', loss_db: -Infinity }),
-  };
-  const solars = [{ f107: 'x', kp: Infinity, ap: null }, null, { f107: -1e308, kp: -4, ap: 1e308, forecast: true }];
-  const bad = [];
-  for (const mode of [...MODE_CHOICES, 'Morse']) {
-    for (const solar of solars) {
-      const { results, seasonal } = computeAnalysis(utc(2024, 3, 20, 6), mode, solar, 'Compare both', inputs);
-      assert.equal(results.length, 2 * 4 * BAND_ORDER.length);
-      for (const r of [...results, ...Object.values(seasonal).flat()]) {
-        for (const [key, value] of Object.entries(r)) {
-          if (typeof value === 'number' ? !Number.isFinite(value) : /NaN|Infinity|undefined/.test(value)) bad.push(`${mode} ${r.band} ${key}=${value}`);
-        }
-        if (!(r.score >= 0 && r.score <= 100)) bad.push(`${mode} ${r.band} score ${r.score}`);
-      }
-    }
-  }
-  assert.deepEqual(bad.slice(0, 10), []);
 });

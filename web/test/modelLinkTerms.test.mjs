@@ -45,7 +45,9 @@ test('gain: per-band entry, then the override, then the type estimate', () => {
 });
 
 test('Yagi gain by element count', () => {
-  const cases = [[0, 2.2], [1, 2.2], [2, 4.2], [2.6, 6.5], [3, 6.5], [4, 8], [10, 12.8], [11, 13.12], [23, 16.96], [24, 17], [60, 17], ['x', 2.2], [-4, 2.2]];
+  // Every entry of the 2–10 element table, then the rule above it and the readings of odd counts.
+  const table = [[2, 4.2], [3, 6.5], [4, 8], [5, 9.3], [6, 10.2], [7, 11], [8, 11.7], [9, 12.3], [10, 12.8]];
+  const cases = [...table, [0, 2.2], [1, 2.2], [2.6, 6.5], [11, 13.12], [23, 16.96], [24, 17], [60, 17], ['x', 2.2], [-4, 2.2]];
   for (const [n, gain] of cases) near(estimateYagiGain(n), gain, 6, String(n));
 });
 

@@ -137,12 +137,22 @@ test('hourly scan and best window of the worked 20 m path', () => {
   [[0, 73.11], [1, 74], [5, 66], [11, 81.11]].forEach(([hour, score]) => near(night[hour].score, score, `night ${hour}:00`));
 });
 
-test('window wraps past midnight and names the solar-index source', () => {
-  // 40 m NVIS between two points 276 miles apart on 80° W in January: the night (higher base) wins,
-  // a window starting in the evening runs over 00 UTC.
-  const text = bestModeledWindow('80', 276.37, utc(2024, 1, 10, 4), at(40, -80), at(44, -80), QUIET, {});
-  const [, start, end] = /^2024-01-10 (\d\d):00–(\d\d):00 UTC/.exec(text);
-  assert.equal((Number(start) + 4) % 24, Number(end));
+test('the best window may run over 00 UTC and peak at any hour of the day', () => {
+  // 160 m over 1000 miles in January, from 30° N heading due north (1000 mi = 14.47316° of arc). Night
+  // scores 91.69 every hour from about 11 UTC to 00 UTC; sunrise at the ends adds the gray-line 8 at
+  // one hour, 01 UTC at 90° E and 00 UTC at 105° E. The best four hours run over midnight either way,
+  // so a scan that does not wrap, or never starts after 20 UTC, reports 11:00 or 12:00 instead, and
+  // a peak search that skips hour 0 names 11 UTC at 105° E.
+  const cases = [
+    [90, '2024-01-10 22:00–02:00 UTC; approx. 04:00–08:00 origin solar time and 04:00–08:00 DX solar time; peak F2-layer skywave near 01:00 UTC (entered/manual inputs, 24-hour planning scan)'],
+    [105, '2024-01-10 21:00–01:00 UTC; approx. 04:00–08:00 origin solar time and 04:00–08:00 DX solar time; peak F2-layer skywave near 00:00 UTC (entered/manual inputs, 24-hour planning scan)'],
+  ];
+  for (const [lon, text] of cases) {
+    assert.equal(bestModeledWindow('160', 1000, utc(2024, 1, 10, 12), at(30, lon), at(44.47316, lon), QUIET, {}), text, `${lon}° E`);
+  }
+});
+
+test('the window text names the solar-index source', () => {
   const labels = [
     [{ forecast: true, source: 'NOAA SWPC 45-day forecast' }, 'NOAA daily forecast inputs'],
     [{ source: 'NOAA SWPC observed data + daily observed SSN' }, 'latest NOAA observed inputs'],

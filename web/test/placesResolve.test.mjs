@@ -111,10 +111,8 @@ describe('online lookup replies', () => {
     assert.equal(asked, '/api/geocode?q=T%C3%B3rshavn%20%26%20co');
   });
 
-  test('nothing found: 404, unreadable or unusable replies, no host', async () => {
+  test('nothing found: unreadable or unusable replies, no host', async () => {
     const cases = [
-      reply(404, '404 page not found\n'),
-      reply(404, 'Location not found\n'),
       reply(200, 'not json'),
       reply(200, JSON.stringify({ label: 'x', latitude: 'north', longitude: 3 })),
       reply(200, JSON.stringify([])),
@@ -126,7 +124,8 @@ describe('online lookup replies', () => {
     assert.equal(await geocodeOnline('Atlantis', undefined), null);
   });
 
-  test('other failures carry the host text', async () => {
+  test('failing replies carry the host text', async () => {
+    await assert.rejects(geocodeOnline('Atlantis', reply(404, 'Location not found\n')), { message: 'Location not found' });
     await assert.rejects(
       geocodeOnline('Atlantis', reply(403, 'Online place-name lookup is disabled. Enable Geocoding in Integration settings or use a grid/coordinates.\n')),
       { message: 'Online place-name lookup is disabled. Enable Geocoding in Integration settings or use a grid/coordinates.' },

@@ -7,6 +7,7 @@ import { queryVariants } from '../src/places/queryVariants.js';
 import { createPlaceSearch, schedulePlaceIndexBuild, searchOfflineCities } from '../src/places/placeSearch.js';
 import { searchOfflineCitiesFullScan } from '../src/places/searchReference.js';
 import { FIXTURE_RECORDS, fixtureDatabase } from './fixtures/placesFixture.mjs';
+import { waitFor } from '../../host/tests/helpers/wait.mjs';
 
 /** [name, division code, country code, score to 2 decimals] of each candidate. */
 function summary(candidates) {
@@ -94,6 +95,10 @@ describe('searchOfflineCities over the fixture', () => {
       ['London, England', [['London', 'ENG', 'GB', 171.69]]],
       ['London, Ontario, Canada', [['London', '08', 'CA', 213.3]]],
       ['Richmond, Texas, USA', [['Richmond', 'TX', 'US', 209.8]]],
+      // Division and country weigh 0.45 and 0.55: a partial division (miss → missouri, 72) with an exact
+      // country scores 100 + 0.45 × 72 + 0.55 × 100 + 13.62; the other way round, 100 + 45 + 0.55 × 72.
+      ['Kansas City, Miss, USA', [['Kansas City', 'MO', 'US', 201.02], ['North Kansas City', 'MO', 'US', 141.13]]],
+      ['Kansas City, Missouri, Am', [['Kansas City', 'MO', 'US', 198.22], ['North Kansas City', 'MO', 'US', 138.33]]],
       ['Paris, Texas', [['Paris', 'TX', 'US', 165.55]]],
     ];
     for (const [text, expected] of cases) assert.deepEqual(summary(search.search(text)), expected, text);
@@ -187,7 +192,7 @@ test('the page search reads ORVEX_CITY_DATA, indexes it in the background, and f
     const before = searchOfflineCities('Silsbee TX');
     assert.equal(before[0].record[0], 'Silsbee');
     schedulePlaceIndexBuild();
-    while (performance.getEntriesByName('lumivar-place-index').length === 0) await new Promise((r) => setTimeout(r, 5));
+    await waitFor(() => performance.getEntriesByName('lumivar-place-index').length > 0, 30000, 'the background index build', 5);
     assert.equal(performance.getEntriesByName('lumivar-place-index')[0].detail.built, 1);
     assert.deepEqual(searchOfflineCities('Silsbee TX'), before);
     globalThis.ORVEX_CITY_DATA = fixtureDatabase([]);
@@ -197,4 +202,28 @@ test('the page search reads ORVEX_CITY_DATA, indexes it in the background, and f
   } finally {
     globalThis.ORVEX_CITY_DATA = saved;
   }
+});
+
+test('place identities: one group per spot, division and country, however the coordinates collide', async () => {
+  const { createIdentityTable } = await import('../src/places/identityTable.js');
+  const row = (country, division, lat, lon) => ['P', 'P', country, 'C', 'D', division, lat, lon, 1, 'p', 'd', 'c'];
+  const records = [
+    row('US', 'TX', 30, -94), // 0
+    row('US', 'TX', 30, -94), // 1: the same place again
+    row('US', 'LA', 30, -94), // 2: same spot, other division
+    row('US', 'TX', 0, 360.5), // 3: coordinates that make the same number as (1, 0) below
+    row('US', 'TX', 1, 0), // 4
+    row('US', 'LA', 30, -94), // 5: second of the other division
+    row('US', 'TX', -0, 0), // 6
+    row('US', 'TX', 0, -0), // 7: −0 and +0 are one spot
+    row('US', 'TX', 'north', 'west'), // 8: coordinates that are not numbers: keyed by the identity text
+    row('US', 'TX', 'north', 'west'), // 9
+    null, // 10
+    null, // 11
+  ];
+  const table = createIdentityTable(records);
+  const groups = records.map((_, i) => table.find(i));
+  assert.deepEqual(groups, [0, 0, 2, 3, 4, 2, 6, 6, 8, 8, 10, 10]);
+  // Asked again, in another order, the answers stay.
+  assert.deepEqual([...records.keys()].reverse().map((i) => table.find(i)), [...groups].reverse());
 });

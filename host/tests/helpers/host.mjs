@@ -12,6 +12,9 @@ export const repoRoot = path.resolve(here, '..', '..', '..');
 // LUMIVAR_HOST_BINARY runs the same tests against another build (for example the sanitizer build).
 export const hostBinary = process.env.LUMIVAR_HOST_BINARY || path.join(repoRoot, 'build', 'lumivar');
 
+/** Where outside services point by default in tests: a loopback port nothing listens on. */
+export const CLOSED_SERVICE = 'http://127.0.0.1:9';
+
 /** A temporary home with the folders the host maps TMPDIR, APPDATA and LOCALAPPDATA onto. */
 export function makeHome() {
   const root = mkdtempSync(path.join(os.tmpdir(), 'lumivar-host-'));
@@ -23,6 +26,12 @@ export function makeHome() {
     APPDATA: path.join(root, 'appdata'),
     LOCALAPPDATA: path.join(root, 'localappdata'),
     LANG: 'C.UTF-8',
+    // Every outside service points at a closed loopback port unless a test gives it a stand-in, so no
+    // test can reach a public address even when it switches a service on.
+    LUMIVAR_NCSI_URL: CLOSED_SERVICE,
+    LUMIVAR_IANA_URL: CLOSED_SERVICE,
+    LUMIVAR_NOAA_URL: CLOSED_SERVICE,
+    LUMIVAR_NOMINATIM_URL: CLOSED_SERVICE,
   };
   // Sanitizer settings reach the host when the tests run against the sanitizer build.
   for (const name of ['ASAN_OPTIONS', 'UBSAN_OPTIONS', 'LSAN_OPTIONS']) {

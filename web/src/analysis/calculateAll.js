@@ -6,7 +6,7 @@ import { $, fieldValue } from '../core/dom.js';
 import { computeAnalysis } from '../model/seasonalOutlook.js';
 import { ensureLocations } from '../places/resolveOne.js';
 import { updateAllOutputs } from '../results/outputs.js';
-import { getDateUTC } from '../shell/analysisTime.js';
+import { replacedTimeNote, takeAnalysisTime } from '../shell/analysisTime.js';
 import { setStatus } from '../shell/status.js';
 import { showTab } from '../shell/tabs.js';
 import { loadSolar } from '../solar/loadSolar.js';
@@ -48,7 +48,7 @@ export async function calculateAll(_options = {}) {
     }
     const scopeName = analysisScopeName();
     const solar = await loadSolar(true);
-    const instant = getDateUTC();
+    const { instant, replaced } = takeAnalysisTime();
     const mode = fieldValue('modeSelect');
     const selection = pathSelection(state.settings);
     const { results, seasonal } = computeAnalysis(instant, mode, solar, selection, modelInputs(antennas));
@@ -59,7 +59,8 @@ export async function calculateAll(_options = {}) {
     updateAllOutputs();
     saveState();
     showTab('results');
-    setStatus(calculatedStatus(results.length, scopeName));
+    const note = replaced === null ? '' : ` ${replacedTimeNote(replaced, instant)}`;
+    setStatus(calculatedStatus(results.length, scopeName) + note);
   } catch (err) {
     console.warn('Calculation failed:', err);
     window.alert(failureAlert(err));

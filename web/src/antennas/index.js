@@ -4,6 +4,7 @@ import { $ } from '../core/dom.js';
 import { state } from '../state/state.js';
 import { addRestoreListener } from '../state/workspace.js';
 import { onChange } from '../settings/changeEvents.js';
+import { initAntennaFiles } from './antennaFiles.js';
 import { openAntennaModal } from './antennaModal.js';
 import { restoredAntenna } from './antennaRecord.js';
 import {
@@ -46,6 +47,7 @@ export function initAntennas() {
   $('addAntennaBtn')?.addEventListener('click', () => openAntennaModal(-1));
   $('antennaTabAddBtn')?.addEventListener('click', () => openAntennaModal(-1));
   $('loadExampleAntennasBtn')?.addEventListener('click', loadExampleAntennas);
+  initAntennaFiles();
   delegate($('antennaLibrary'), 'data-antenna-edit', openAntennaModal);
   delegate($('antennaLibrary'), 'data-antenna-delete', deleteAntenna);
   $('analysisAntennaSelect')?.addEventListener('change', (ev) => setAnalysisAntenna(ev.target.value));

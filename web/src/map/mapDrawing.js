@@ -4,8 +4,8 @@ import { rad2deg } from '../core/numbers.js';
 import { cellRect, nightCells, terminatorLine } from './grayline.js';
 import { projectRuns, splitAtAntimeridian } from './mapLines.js';
 
-/** Fill of the night side: a dark blue-black at 30 % opacity. */
-export const NIGHT_FILL = 'rgba(4, 9, 18, 0.3)';
+/** Fill of the night side: a dark blue-black at 65 % opacity (at 30 % night land was hardly darker than day land). */
+export const NIGHT_FILL = 'rgba(4, 9, 18, 0.65)';
 
 /** Meridians every 30° (−150…150, drawn between ±80°) and parallels every 30° (−60…60). */
 const MERIDIANS = [-150, -120, -90, -60, -30, 0, 30, 60, 90, 120, 150];

@@ -7,10 +7,12 @@ import { terrainProfileHorizon } from './terrainProfile.js';
 const POSTURE_DB = { Conservative: -4, Typical: 0, Optimistic: 3 };
 const EVIDENCE_DB = { None: 0, Weak: 0.6, Moderate: 1.3, Strong: 2.2 };
 
-/** A dB value with one decimal and a "+" unless it shows negative ("-0.0" is written "+0.0"). */
+/**
+ * A dB value with one decimal, preceded by "+" when it is zero or positive; a negative value keeps its
+ * own minus sign even when it rounds to zero ("-0.0"), so a small loss never reads as a gain.
+ */
 export function signedDb(value) {
   const text = value.toFixed(1);
-  if (text === '-0.0') return '+0.0';
   return text.startsWith('-') ? text : `+${text}`;
 }
 
@@ -35,7 +37,11 @@ export function fallbackDxAntenna(settings) {
   };
 }
 
-function _dxAntenna(context, band) {
+/**
+ * The far station's antenna for a band as `context` gives it: `dxAntennaForBand` as a function of the
+ * band or as one record, else fallbackDxAntenna of `context.settings`. Returns {source, gain_dbi, loss_db}.
+ */
+export function dxAntennaFor(context, band) {
   const given = context?.dxAntennaForBand;
   if (typeof given === 'function') return given(band) ?? fallbackDxAntenna(context?.settings);
   if (given && typeof given === 'object') return given;
@@ -45,6 +51,15 @@ function _dxAntenna(context, band) {
 // A contribution and its note (null when no note is written).
 const _part = (db, note) => ({ db, note: note || null });
 
+/** The far station's antenna as a contribution {db, note}: its gain less its feedline loss. */
+export function dxAntennaPart(dx) {
+  const dxGain = modelNum(dx?.gain_dbi, 0);
+  const dxLoss = Math.max(0, modelNum(dx?.loss_db, 0));
+  const dxSource = String(dx?.source ?? '');
+  const net = dxGain - dxLoss;
+  const noted = Math.abs(net) >= 0.1 || dxSource !== 'Manual entry';
+  return _part(net, noted && `${dxSource}: ${dxGain.toFixed(1)} dBi gain, ${dxLoss.toFixed(1)} dB loss (${signedDb(net)} dB net)`);
+}
 /**
  * The contributions that depend on the settings alone, worked out once per analysis rather than per
  * antenna and band: [posture, reliability, local noise, polarization, noise floor, clutter, evidence,
@@ -86,6 +101,47 @@ export function advancedSettingsParts(settings) {
 }
 
 /**
+ * The advanced adjustment (dB) from its prepared pieces: the settings' parts (advancedSettingsParts), the
+ * far station's part (dxAntennaPart), the antenna's terrain-profile horizon (degrees), whether the ground
+ * constants count (a vertical, or ground wave) and the take-off angle the path needs (degrees). Notes
+ * are appended to `notes` when it is an array; pass null when only the figure is wanted.
+ */
+export function adjustmentDb(p, dxPart, profileHorizon, groundCounts, requiredAngle, notes) {
+  let db = 0;
+  const add = (part) => {
+    db += part.db;
+    if (notes && part.note) notes.push(part.note);
+  };
+  add(p.posture);
+  add(p.reliability);
+  add(dxPart);
+  add(p.noise);
+  add(p.polarization);
+  add(p.floor);
+
+  let horizon = p.horizon;
+  if (profileHorizon > horizon) {
+    horizon = profileHorizon;
+    if (notes) notes.push(`profile-derived horizon ${profileHorizon.toFixed(1)}°`);
+  }
+  if (horizon > requiredAngle) {
+    const blockage = Math.max(-18, -0.7 * (horizon - requiredAngle));
+    db += blockage;
+    if (notes) notes.push(`horizon blockage ${signedDb(blockage)} dB`);
+  }
+
+  add(p.clutter);
+  // Ground constants matter only where the ground itself is part of the antenna or the path.
+  if (groundCounts) {
+    add(p.conductivity);
+    add(p.dielectric);
+  }
+  add(p.evidence);
+  add(p.sensitivity);
+  return db;
+}
+
+/**
  * Advanced adjustment {db, notes} for one antenna on a band, for the winning mechanism and the take-off
  * angle it needs (degrees). `context` holds `settings`, optionally `dxAntennaForBand` (band →
  * {source, gain_dbi, loss_db}, or one such record) and `terrainProfile` ({name, text} or null). `parts`
@@ -95,44 +151,8 @@ export function advancedAdjustment(antenna, band, mechanism, requiredAngle, cont
   context = context ?? {};
   const p = parts ?? advancedSettingsParts(context.settings);
   const notes = [];
-  let db = 0;
-  const add = (part) => {
-    db += part.db;
-    if (part.note) notes.push(part.note);
-  };
-  add(p.posture);
-  add(p.reliability);
-
-  const dx = _dxAntenna(context, band);
-  const dxGain = modelNum(dx?.gain_dbi, 0);
-  const dxLoss = Math.max(0, modelNum(dx?.loss_db, 0));
-  const dxSource = String(dx?.source ?? '');
-  const net = dxGain - dxLoss;
-  const dxNote = `${dxSource}: ${dxGain.toFixed(1)} dBi gain, ${dxLoss.toFixed(1)} dB loss (${signedDb(net)} dB net)`;
-  add(_part(net, (Math.abs(net) >= 0.1 || dxSource !== 'Manual entry') && dxNote));
-
-  add(p.noise);
-  add(p.polarization);
-  add(p.floor);
-
-  let horizon = p.horizon;
+  const groundCounts = antenna?.antenna_type === 'Vertical' || mechanism === 'Ground wave';
   const profileHorizon = terrainProfileHorizon(antenna, context.terrainProfile);
-  if (profileHorizon > horizon) {
-    horizon = profileHorizon;
-    notes.push(`profile-derived horizon ${profileHorizon.toFixed(1)}°`);
-  }
-  if (horizon > requiredAngle) {
-    const blockage = Math.max(-18, -0.7 * (horizon - requiredAngle));
-    add(_part(blockage, `horizon blockage ${signedDb(blockage)} dB`));
-  }
-
-  add(p.clutter);
-  // Ground constants matter only where the ground itself is part of the antenna or the path.
-  if (antenna?.antenna_type === 'Vertical' || mechanism === 'Ground wave') {
-    add(p.conductivity);
-    add(p.dielectric);
-  }
-  add(p.evidence);
-  add(p.sensitivity);
+  const db = adjustmentDb(p, dxAntennaPart(dxAntennaFor(context, band)), profileHorizon, groundCounts, requiredAngle, notes);
   return { db, notes };
 }

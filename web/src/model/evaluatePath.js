@@ -4,113 +4,175 @@ import { clamp } from '../core/numbers.js';
 import { greatCircle, longPath, midpoint } from '../geo/greatCircle.js';
 import { quality } from '../geo/grades.js';
 import { instantMs, endpoint, solarIndices } from './modelInputs.js';
-import { modelNum, settingNumber, settingText } from './settingsFallback.js';
-import { bestCandidate } from './mechanisms.js';
+import { settingNumber, settingText } from './settingsFallback.js';
+import { finishCandidate, pathBases, winnerAt } from './mechanisms.js';
 import { pathWeighting, pathScore } from './pathScore.js';
 import { skyAt } from './sky.js';
-import { daySkies, scanWindow, solarSourceLabel } from './windowScan.js';
-import { estimatedGain, pointingTerm, elevationPenalty, antennaLoss, modeBonus } from './linkTerms.js';
-import { advancedAdjustment, advancedSettingsParts } from './advancedAdjustment.js';
+import { daySkies, scanBases, solarSourceLabel } from './windowScan.js';
+import { modeBonus } from './linkTerms.js';
+import { adjustmentDb, advancedSettingsParts, dxAntennaFor, dxAntennaPart } from './advancedAdjustment.js';
+import { stationTerms } from './stationTerms.js';
 
 // Each dB of link margin moves the 0–100 path score by this many points.
 const LINK_WEIGHT = 1.35;
-const MIN_POWER_W = 0.001;
-const REFERENCE_POWER_W = 100;
+const GROUND_WAVE = 'Ground wave';
 
 /**
- * Everything about an analysis instant that does not depend on the band or path: validated endpoints,
- * the short path, the sky now and at each hour of the day, the solar indices and the settings' weighting.
- * `inputs` is {origin, destination, antennas, settings, dxAntennaForBand?, terrainProfile?}.
+ * Everything of an analysis that no instant changes: validated endpoints, both path geometries, the
+ * solar indices and their texts, the settings' weighting and adjustments, the far station's antenna
+ * per band, each station antenna's terms, and each band's mechanism bases per path (all worked out when
+ * first needed and then kept). `inputs` is {origin, destination, antennas, settings, dxAntennaForBand?,
+ * terrainProfile?}.
  */
-export function prepareInstant(instant, solar, inputs) {
-  const origin = endpoint(inputs?.origin);
-  const destination = endpoint(inputs?.destination);
-  const ms = instantMs(instant);
-  const mid = midpoint(origin, destination);
-  return {
-    origin,
-    destination,
-    short: greatCircle(origin, destination),
-    sky: skyAt(ms, origin, destination, mid),
-    day: daySkies(ms, origin, destination, mid),
-    indices: solarIndices(solar),
-    sourceLabel: solarSourceLabel(solar),
-    solarSource: String(solar?.source ?? ''),
-    weighting: pathWeighting(inputs?.settings),
-    advancedParts: advancedSettingsParts(inputs?.settings),
-    inputs: inputs ?? {},
-  };
-}
-
-function _coversBand(antenna, band) {
-  return Array.isArray(antenna?.bands) && antenna.bands.some((b) => String(b) === band);
-}
-
-function _bandResult(antenna, band, candidate, score0, common, mode, prepared) {
-  const { bearing } = common;
-  const G = estimatedGain(antenna, band);
-  const P = pointingTerm(antenna, bearing);
-  const H = elevationPenalty(antenna, band, candidate.elevation);
-  const L = antennaLoss(antenna, band);
-  const W = modelNum(antenna?.power_w, 100);
-  const advanced = advancedAdjustment(antenna, band, candidate.mechanism, candidate.elevation, prepared.inputs, prepared.advancedParts);
-  const powerAtAntenna = Math.max(MIN_POWER_W, W * 10 ** (-L / 10));
-  const link = G + P + H + 10 * Math.log10(Math.max(MIN_POWER_W, W / REFERENCE_POWER_W)) - L + modeBonus(mode) + advanced.db;
-  const score = clamp(score0 + LINK_WEIGHT * link, 0, 100);
-  return {
-    band,
-    antenna: String(antenna?.name ?? ''),
-    path_type: common.pathType,
-    score,
-    quality: quality(score),
-    mechanism: candidate.mechanism,
-    distance_miles: common.distance,
-    azimuth_deg: bearing,
-    display_bearing_deg: common.displayBearing,
-    bearing_reference: common.reference,
-    required_elevation_deg: candidate.elevation,
-    estimated_hops: candidate.hops,
-    estimated_gain_dbi: G,
-    pattern_penalty_db: P,
-    height_penalty_db: H,
-    power_at_antenna_w: powerAtAntenna,
-    eirp_dbw: 10 * Math.log10(powerAtAntenna) + G + P + H,
-    advanced_adjustment_db: advanced.db,
-    best_window: common.window,
-    seasonal_note: candidate.seasonal_note,
-    solar_note: `${common.solarPrefix} ${candidate.explanation}`,
-    assumptions: `Relative planning score; not a guaranteed signal report. Path selection: ${common.pathType}. ${advanced.notes.join('; ')}`,
-  };
-}
-
-/** Band results of one path ("Short path" or "Long path") from a prepared instant (see prepareInstant). */
-export function evaluatePrepared(prepared, pathType, mode) {
-  const long = pathType === 'Long path';
-  const geometry = long ? longPath(prepared.short) : prepared.short;
-  const settings = prepared.inputs.settings;
+export function prepareAnalysis(solar, inputs) {
+  const given = inputs ?? {};
+  const origin = endpoint(given.origin);
+  const destination = endpoint(given.destination);
+  const short = greatCircle(origin, destination);
+  const settings = given.settings;
   const magnetic = settingText(settings, 'bearing_reference') === 'Magnetic';
   const declination = settingNumber(settings, 'magnetic_declination_deg');
-  const { f107, kp, ap } = prepared.indices;
-  const common = {
-    pathType: long ? 'Long path' : 'Short path',
+  const indices = solarIndices(solar);
+  const { f107, kp, ap } = indices;
+  const solarSource = String(solar?.source ?? '');
+  const path = (pathType, geometry) => ({
+    pathType,
     distance: geometry.distance,
     bearing: geometry.bearing,
     displayBearing: magnetic ? (((geometry.bearing - declination) % 360) + 360) % 360 : geometry.bearing,
     reference: magnetic ? 'Magnetic' : 'True',
-    solarPrefix: `F10.7 ${f107.toFixed(0)} sfu, Kp ${kp.toFixed(1)}, Ap ${ap.toFixed(0)}; ${prepared.solarSource}.`,
-    window: '',
+    assumptionsPrefix: `Relative planning score; not a guaranteed signal report. Path selection: ${pathType}. `,
+    bases: new Map(),
+  });
+  const stations = (Array.isArray(given.antennas) ? given.antennas : []).map((a) => stationTerms(a, given.terrainProfile));
+  const inBand = new Map();
+  const dx = new Map();
+  return {
+    origin,
+    destination,
+    mid: midpoint(origin, destination),
+    paths: { 'Short path': path('Short path', short), 'Long path': path('Long path', longPath(short)) },
+    indices,
+    sourceLabel: solarSourceLabel(solar),
+    solarPrefix: `F10.7 ${f107.toFixed(0)} sfu, Kp ${kp.toFixed(1)}, Ap ${ap.toFixed(0)}; ${solarSource}.`,
+    weighting: pathWeighting(settings),
+    advancedParts: advancedSettingsParts(settings),
+    /** The station antennas (see stationTerms) that cover a band, in library order. */
+    stationsFor(band) {
+      if (!inBand.has(band)) inBand.set(band, stations.filter((s) => s.covers(band)));
+      return inBand.get(band);
+    },
+    /** The far station's antenna on a band as a contribution {db, note}. */
+    dxPart(band) {
+      if (!dx.has(band)) dx.set(band, dxAntennaPart(dxAntennaFor(given, band)));
+      return dx.get(band);
+    },
+    /** Mechanism bases (see pathBases) of a band on a path record of `paths`. */
+    basesFor(pathRecord, band) {
+      let bases = pathRecord.bases.get(band);
+      if (!bases) {
+        bases = pathBases(band, pathRecord.distance, indices);
+        pathRecord.bases.set(band, bases);
+      }
+      return bases;
+    },
   };
-  const antennas = Array.isArray(prepared.inputs.antennas) ? prepared.inputs.antennas : [];
+}
+
+/**
+ * The sky at an instant (epoch ms) over a prepared analysis, and, when `withDay` is true, the skies of
+ * its 24 hours that the window scan needs: {ms, sky, day}.
+ */
+export function prepareInstant(analysis, ms, withDay = true) {
+  const { origin, destination, mid } = analysis;
+  return { ms, sky: skyAt(ms, origin, destination, mid), day: withDay ? daySkies(ms, origin, destination, mid) : null };
+}
+
+/**
+ * The link of one station on a band and path for a finished candidate: every number of a band result,
+ * {G, P, H, powerAtAntenna, eirp, advanced, score}. `notes`, when an array, receives the notes of the
+ * advanced adjustment.
+ */
+export function stationLink(analysis, station, band, pathRecord, candidate, score0, M, notes = null) {
+  const t = station.band(band);
+  const G = t.G;
+  const P = station.pointing(pathRecord.bearing);
+  const H = t.H(candidate.elevation);
+  const groundCounts = station.groundAlways || candidate.mechanism === GROUND_WAVE;
+  const advanced = adjustmentDb(analysis.advancedParts, analysis.dxPart(band), station.profileHorizon, groundCounts, candidate.elevation, notes);
+  const link = G + P + H + station.powerTerm - t.L + M + advanced;
+  return {
+    G,
+    P,
+    H,
+    powerAtAntenna: t.powerAtAntenna,
+    eirp: t.eirpBase + G + P + H,
+    advanced,
+    score: clamp(score0 + LINK_WEIGHT * link, 0, 100),
+  };
+}
+
+/** A band result record from a station's link; `texts` gives best_window, seasonal_note, solar_note, assumptions. */
+export function bandResult(station, band, pathRecord, candidate, link, texts) {
+  return {
+    band,
+    antenna: station.name,
+    path_type: pathRecord.pathType,
+    score: link.score,
+    quality: quality(link.score),
+    mechanism: candidate.mechanism,
+    distance_miles: pathRecord.distance,
+    azimuth_deg: pathRecord.bearing,
+    display_bearing_deg: pathRecord.displayBearing,
+    bearing_reference: pathRecord.reference,
+    required_elevation_deg: candidate.elevation,
+    estimated_hops: candidate.hops,
+    estimated_gain_dbi: link.G,
+    pattern_penalty_db: link.P,
+    height_penalty_db: link.H,
+    power_at_antenna_w: link.powerAtAntenna,
+    eirp_dbw: link.eirp,
+    advanced_adjustment_db: link.advanced,
+    best_window: texts.best_window,
+    seasonal_note: texts.seasonal_note,
+    solar_note: texts.solar_note,
+    assumptions: texts.assumptions,
+  };
+}
+
+/**
+ * The winning candidate (see finishCandidate) and path score of a band on a path at a prepared instant,
+ * or null when no station antenna covers the band (nothing is worked out for it then).
+ */
+export function bandCandidate(analysis, instant, pathRecord, band) {
+  if (analysis.stationsFor(band).length === 0) return null;
+  const bases = analysis.basesFor(pathRecord, band);
+  const candidate = finishCandidate(bases, instant.sky, winnerAt(bases, instant.sky));
+  return { bases, candidate, score0: pathScore(candidate.score, instant.sky.midSun, analysis.weighting) };
+}
+
+/** Band results of one path ("Short path" or "Long path") at a prepared instant (see prepareInstant). */
+export function evaluatePrepared(analysis, instant, pathType, mode) {
+  const pathRecord = analysis.paths[pathType === 'Long path' ? 'Long path' : 'Short path'];
+  const M = modeBonus(mode);
+  const { origin, destination } = analysis;
   const results = [];
   for (const band of BAND_ORDER) {
-    // A band no antenna covers has no result, so its mechanisms and window are not worked out at all.
-    const inBand = antennas.filter((antenna) => _coversBand(antenna, band));
-    if (inBand.length === 0) continue;
-    const candidate = bestCandidate(band, geometry.distance, prepared.sky, prepared.indices);
-    const { origin, destination } = prepared;
-    common.window = scanWindow(band, geometry.distance, prepared.day, prepared.indices, prepared.weighting, origin, destination, prepared.sourceLabel);
-    const score0 = pathScore(candidate.score, prepared.sky.midSun, prepared.weighting);
-    for (const antenna of inBand) results.push(_bandResult(antenna, band, candidate, score0, common, mode, prepared));
+    const found = bandCandidate(analysis, instant, pathRecord, band);
+    if (!found) continue;
+    const { bases, candidate, score0 } = found;
+    const texts = {
+      best_window: scanBases(bases, instant.day, analysis.weighting, origin, destination, analysis.sourceLabel),
+      seasonal_note: candidate.seasonal_note,
+      solar_note: `${analysis.solarPrefix} ${candidate.explanation}`,
+      assumptions: '',
+    };
+    for (const station of analysis.stationsFor(band)) {
+      const notes = [];
+      const link = stationLink(analysis, station, band, pathRecord, candidate, score0, M, notes);
+      texts.assumptions = pathRecord.assumptionsPrefix + notes.join('; ');
+      results.push(bandResult(station, band, pathRecord, candidate, link, texts));
+    }
   }
   return results;
 }
@@ -122,5 +184,6 @@ export function evaluatePrepared(prepared, pathType, mode) {
  * (band → {source, gain_dbi, loss_db}), terrainProfile? ({name, text})}.
  */
 export function evaluatePath(pathType, instant, mode, solar, inputs) {
-  return evaluatePrepared(prepareInstant(instant, solar, inputs), pathType, mode);
+  const analysis = prepareAnalysis(solar, inputs);
+  return evaluatePrepared(analysis, prepareInstant(analysis, instantMs(instant)), pathType, mode);
 }

@@ -15,6 +15,7 @@ export { mechanismCandidates, bestCandidate, bestScore, propagationOpportunity }
 export { skyAt } from './sky.js';
 export { pathWeighting, dayNightAdjustment, pathScore } from './pathScore.js';
 export { bestModeledWindow, solarSourceLabel, daySkies, hourlySamples, scanWindow } from './windowScan.js';
-export { evaluatePath, prepareInstant, evaluatePrepared } from './evaluatePath.js';
+export { evaluatePath, prepareAnalysis, prepareInstant, evaluatePrepared, stationLink } from './evaluatePath.js';
+export { stationTerms } from './stationTerms.js';
 export { resultSort, bestByBand, bandIndex } from './ordering.js';
 export { buildSeasonal, computeAnalysis } from './seasonalOutlook.js';

@@ -130,15 +130,26 @@ export function preferredElevation(antenna, band) {
  * when it has one, else against its preferred angle.
  */
 export function elevationPenalty(antenna, band, requiredAngle) {
+  return elevationPenaltyFor(antenna, band)(requiredAngle);
+}
+
+/**
+ * The take-off term of elevationPenalty as a function of the required angle (degrees) alone, with the
+ * antenna's range or preferred angle on the band read once: an analysis asks it for many angles.
+ */
+export function elevationPenaltyFor(antenna, band) {
   const range = normalizeTakeoffEntry(_own(antenna?.takeoff_angle_by_band, band));
   if (range) {
-    if (requiredAngle >= range.min && requiredAngle <= range.max) return 0;
-    const delta = requiredAngle < range.min ? range.min - requiredAngle : requiredAngle - range.max;
     const width = Math.max(8, (range.max - range.min) / 2);
-    return Math.max(-16, _penalty(3 * (delta / width) ** 2));
+    return (requiredAngle) => {
+      if (requiredAngle >= range.min && requiredAngle <= range.max) return 0;
+      const delta = requiredAngle < range.min ? range.min - requiredAngle : requiredAngle - range.max;
+      return Math.max(-16, _penalty(3 * (delta / width) ** 2));
+    };
   }
   const width = antenna?.antenna_type === 'Yagi Antenna' ? 22 : 28;
-  return Math.max(-16, _penalty(3 * ((requiredAngle - preferredElevation(antenna, band)) / width) ** 2));
+  const preferred = preferredElevation(antenna, band);
+  return (requiredAngle) => Math.max(-16, _penalty(3 * ((requiredAngle - preferred) / width) ** 2));
 }
 
 /** Feedline loss L (dB, ≥ 0) on a band: the per-band entry when it is a number, else the default loss. */

@@ -1,5 +1,10 @@
 // The path layer of the model: which propagation mechanisms can carry a band over a distance at an
 // instant, and how favoured each is under the season and the solar and geomagnetic indices.
+//
+// The work is split by what it depends on, because an analysis asks the same band and distance about
+// many instants (the analysis time, its 24 hours, the four seasons): pathBases() works out, once per
+// band, distance and solar indices, the base score of every mechanism that can apply; winnerAt() then
+// only picks the day or night base, the season's factor and the gray-line bonus for one sky.
 import { clamp } from '../core/numbers.js';
 import { requiredElevation } from '../geo/hops.js';
 import { instantMs, endpoint, solarIndices } from './modelInputs.js';
@@ -30,17 +35,40 @@ const LOW_BANDS = new Set(['160', '80', '60', '40']);
 const GRAY_LINE_BANDS = new Set(['160', '80', '60', '40', '30', '20']);
 const GEOMAGNETIC_FULL_BANDS = new Set(['15', '12', '10', '6']);
 
-const EXPLANATIONS = {
-  'Ground wave': 'Conservative ground-wave estimate.',
-  'NVIS / regional skywave': 'High-angle regional path; D-layer absorption and critical frequency are simplified.',
-  'Sporadic E': 'Seasonal opportunity; use current beacon, cluster, and on-air evidence where available.',
-  'Tropo / troposcatter':
-    'Terrain, clutter, and horizon blockage are represented by the entered path assumptions; current tropo conditions are not automatically modeled.',
-  'Meteor scatter': 'Represents weak-signal meteor-scatter opportunity; shower calendars and burst rates are not modeled.',
-  'No favored modeled mechanism': 'The selected distance/band combination falls outside the strongest simplified model ranges.',
-};
+const GROUND = 'Ground wave';
+const NVIS = 'NVIS / regional skywave';
 const F2 = 'F2-layer skywave';
+const ES = 'Sporadic E';
+const TROPO = 'Tropo / troposcatter';
+const METEOR = 'Meteor scatter';
+const NONE = 'No favored modeled mechanism';
+// Mechanisms in the order they are tried, with the height (km) of the layer that reflects them.
+const MECHANISMS = [
+  [GROUND, 1], [NVIS, 250], [F2, 300], [ES, 110], [TROPO, 1], [METEOR, 100], [NONE, 300],
+];
+const SEASONS = ['Winter', 'Spring', 'Summer', 'Autumn'];
+
+const EXPLANATIONS = {
+  [GROUND]: 'Conservative ground-wave estimate.',
+  [NVIS]: 'High-angle regional path; D-layer absorption and critical frequency are simplified.',
+  [ES]: 'Seasonal opportunity; use current beacon, cluster, and on-air evidence where available.',
+  [TROPO]:
+    'Terrain, clutter, and horizon blockage are represented by the entered path assumptions; current tropo conditions are not automatically modeled.',
+  [METEOR]: 'Represents weak-signal meteor-scatter opportunity; shower calendars and burst rates are not modeled.',
+  [NONE]: 'The selected distance/band combination falls outside the strongest simplified model ranges.',
+};
+const GRAY_LINE_SENTENCE = ' Gray-line enhancement is possible.';
 const gauss = (d, centre, spread) => Math.exp(-(((d - centre) / spread) ** 2));
+
+// Seasonal factor of every mechanism, by band and season, read from the seasonal table once.
+const FACTORS = {};
+for (const band of Object.keys(BAND_CONSTANTS)) {
+  FACTORS[band] = {};
+  for (const season of SEASONS) {
+    FACTORS[band][season] = MECHANISMS.map(([mechanism]) => seasonalMultiplier(band, season, mechanism).factor);
+  }
+}
+const FACTOR = Object.fromEntries(MECHANISMS.map(([mechanism], i) => [mechanism, i]));
 
 // Sporadic-E season by calendar month in both hemispheres: main peak May–July, a small one Dec–Jan.
 function _esMonthBonus(month) {
@@ -49,65 +77,144 @@ function _esMonthBonus(month) {
   return -13;
 }
 
-// Scores of every mechanism that applies, in the order they are tried: [{mechanism, height, score}].
-// Hop geometry and texts are left to _finish, which only the winner needs.
-function _scored(band, d, sky, indices) {
-  if (!Object.hasOwn(BAND_CONSTANTS, band)) return [];
+/**
+ * What a band (text of BAND_ORDER) can do over `d` statute miles under solar indices {f107, kp, ap},
+ * whatever the hour: the base score of each mechanism that applies (NaN where it does not), the
+ * geomagnetic penalty and the gray-line bonus. Null for a band the model does not know.
+ */
+export function pathBases(band, d, indices) {
+  if (!Object.hasOwn(BAND_CONSTANTS, band)) return null;
   const k = BAND_CONSTANTS[band];
   const { f107, kp, ap } = indices;
+  const low = LOW_BANDS.has(band);
   const sensitivity = GEOMAGNETIC_FULL_BANDS.has(band) ? 1 : 0.65;
-  const geomagnetic = (Math.max(0, kp - 2) * 4 + Math.max(0, ap - 7) * 0.12) * sensitivity;
-  const grayBonus = sky.gray && GRAY_LINE_BANDS.has(band) ? 8 : 0;
-  const list = [];
-  const add = (mechanism, base, height) => {
-    const adjusted = base * seasonalMultiplier(band, sky.season, mechanism).factor - geomagnetic + grayBonus;
-    list.push({ mechanism, height, score: clamp(adjusted, 0, 100) });
+  const bases = {
+    band,
+    d,
+    f107,
+    geomagnetic: (Math.max(0, kp - 2) * 4 + Math.max(0, ap - 7) * 0.12) * sensitivity,
+    grayLine: GRAY_LINE_BANDS.has(band),
+    factors: FACTORS[band],
+    ground: d <= 1.5 * k.gw ? 72 * Math.exp(-((d / Math.max(1, k.gw)) ** 1.35)) : NaN,
+    nvisDay: NaN,
+    nvisNight: NaN,
+    f2Day: NaN,
+    f2Night: NaN,
+    esShape: NaN,
+    esBase: k.esBase,
+    tropo: band === '6' && d <= 500,
+    meteor: band === '6' && d >= 450 && d <= 1400 ? 36 + 8 * gauss(d, 850, 420) : NaN,
+    geometry: [],
   };
-
-  if (d <= 1.5 * k.gw) add('Ground wave', 72 * Math.exp(-((d / Math.max(1, k.gw)) ** 1.35)), 1);
-  if (LOW_BANDS.has(band) && d >= 20 && d <= 650) {
-    const base = sky.day ? k.nvisDay : k.nvisNight;
-    add('NVIS / regional skywave', base * (0.55 + 0.45 * gauss(d, 250, 310)), 250);
+  if (low && d >= 20 && d <= 650) {
+    const shape = 0.55 + 0.45 * gauss(d, 250, 310);
+    bases.nvisDay = k.nvisDay * shape;
+    bases.nvisNight = k.nvisNight * shape;
   }
-  if (d >= (LOW_BANDS.has(band) ? 180 : 350)) {
+  if (d >= (low ? 180 : 350)) {
     const solar = clamp(42 + (f107 - k.minFlux) * 0.42, 12, 88);
-    const illumination = F2_ILLUMINATION[band][sky.day ? 0 : 1];
     const distance = d < 600 ? 0.68 : d > 7500 ? clamp(1 - (d - 7500) / 8000, 0.45, 1) : 1;
-    add(F2, solar * illumination * distance, 300);
+    bases.f2Day = solar * F2_ILLUMINATION[band][0] * distance;
+    bases.f2Night = solar * F2_ILLUMINATION[band][1] * distance;
   }
   if (k.esBase !== undefined && d >= 400 && d <= 2800) {
     const [optimum, spread] = d <= 1500 ? [1050, 650] : [2100, 700];
-    add('Sporadic E', (k.esBase + _esMonthBonus(sky.month)) * (0.55 + 0.45 * gauss(d, optimum, spread)), 110);
+    bases.esShape = 0.55 + 0.45 * gauss(d, optimum, spread);
   }
-  if (band === '6' && d <= 500) add('Tropo / troposcatter', 30 + (sky.season === 'Summer' ? 12 : 2) - d / 35, 1);
-  if (band === '6' && d >= 450 && d <= 1400) add('Meteor scatter', 36 + 8 * gauss(d, 850, 420), 100);
-  if (list.length === 0) add('No favored modeled mechanism', 10, 300);
-  return list;
+  return bases;
 }
 
-// The highest score wins; on a tie the mechanism tried first.
-function _winner(list) {
-  let best = null;
-  for (const candidate of list) if (!best || candidate.score > best.score) best = candidate;
-  return best;
+/**
+ * Calls visit(mechanism number, score) for every mechanism that applies to prepared bases (see
+ * pathBases) under a sky (see skyAt), in the order they are tried.
+ */
+function _eachScore(bases, sky, visit) {
+  const factors = bases.factors[sky.season];
+  const penalty = bases.geomagnetic;
+  const bonus = sky.gray && bases.grayLine ? 8 : 0;
+  let any = false;
+  const add = (i, base) => {
+    any = true;
+    visit(i, clamp(base * factors[i] - penalty + bonus, 0, 100));
+  };
+  if (!Number.isNaN(bases.ground)) add(FACTOR[GROUND], bases.ground);
+  if (!Number.isNaN(bases.nvisDay)) add(FACTOR[NVIS], sky.day ? bases.nvisDay : bases.nvisNight);
+  if (!Number.isNaN(bases.f2Day)) add(FACTOR[F2], sky.day ? bases.f2Day : bases.f2Night);
+  if (!Number.isNaN(bases.esShape)) add(FACTOR[ES], (bases.esBase + _esMonthBonus(sky.month)) * bases.esShape);
+  if (bases.tropo) add(FACTOR[TROPO], 30 + (sky.season === 'Summer' ? 12 : 2) - bases.d / 35);
+  if (!Number.isNaN(bases.meteor)) add(FACTOR[METEOR], bases.meteor);
+  if (!any) add(FACTOR[NONE], 10);
 }
 
-// A scored mechanism as a full candidate record: hop geometry, seasonal note and explanation.
-function _finish(scored, band, d, sky, indices) {
-  const { elevation, hops } = requiredElevation(d, scored.height);
-  let explanation =
-    scored.mechanism === F2
-      ? `Uses F10.7=${indices.f107.toFixed(0)} sfu as a solar-cycle/ionization proxy; this is not a full VOACAP MUF calculation.`
-      : EXPLANATIONS[scored.mechanism];
-  if (sky.gray && GRAY_LINE_BANDS.has(band)) explanation += ' Gray-line enhancement is possible.';
+/**
+ * The winning mechanism of prepared bases under a sky: {mechanism, height (km), score 0–100}. The highest
+ * score wins; on a tie the mechanism tried first.
+ */
+export function winnerAt(bases, sky) {
+  let best = -1;
+  let bestScore = 0;
+  _eachScore(bases, sky, (i, score) => {
+    if (best < 0 || score > bestScore) {
+      best = i;
+      bestScore = score;
+    }
+  });
+  return { mechanism: MECHANISMS[best][0], height: MECHANISMS[best][1], score: bestScore };
+}
+
+// Take-off angle and hops over the bases' distance for a layer height; the same at every instant.
+function _geometry(bases, height) {
+  let entry = bases.geometry.find((g) => g.height === height);
+  if (!entry) {
+    entry = { height, ...requiredElevation(bases.d, height) };
+    bases.geometry.push(entry);
+  }
+  return entry;
+}
+
+/** The explanation sentence of a mechanism on the bases' band under a sky (gray line included). */
+function _explanationOf(bases, sky, mechanism) {
+  const explanation =
+    mechanism === F2
+      ? `Uses F10.7=${bases.f107.toFixed(0)} sfu as a solar-cycle/ionization proxy; this is not a full VOACAP MUF calculation.`
+      : EXPLANATIONS[mechanism];
+  return sky.gray && bases.grayLine ? explanation + GRAY_LINE_SENTENCE : explanation;
+}
+
+/** The seasonal note "{season}: {note}" of a mechanism on the bases' band under a sky. */
+function _seasonalNoteOf(bases, sky, mechanism) {
+  return `${sky.season}: ${seasonalMultiplier(bases.band, sky.season, mechanism).note}`;
+}
+
+/**
+ * A scored mechanism (see winnerAt) with its geometry, as {mechanism, score, elevation, hops}, and the
+ * texts only a shown result needs as lazy properties `seasonal_note` and `explanation`.
+ */
+export function finishCandidate(bases, sky, scored) {
+  const { elevation, hops } = _geometry(bases, scored.height);
+  const { mechanism } = scored;
+  let note = null;
+  let explanation = null;
   return {
-    mechanism: scored.mechanism,
+    mechanism,
     score: scored.score,
     elevation,
     hops,
-    seasonal_note: `${sky.season}: ${seasonalMultiplier(band, sky.season, scored.mechanism).note}`,
-    explanation,
+    get seasonal_note() {
+      note ??= _seasonalNoteOf(bases, sky, mechanism);
+      return note;
+    },
+    get explanation() {
+      explanation ??= _explanationOf(bases, sky, mechanism);
+      return explanation;
+    },
   };
+}
+
+// A finished candidate as a plain record, as the exported functions have always returned it.
+function _plain(candidate) {
+  const { mechanism, score, elevation, hops, seasonal_note, explanation } = candidate;
+  return { mechanism, score, elevation, hops, seasonal_note, explanation };
 }
 
 /**
@@ -116,19 +223,28 @@ function _finish(scored, band, d, sky, indices) {
  * hops, seasonal_note, explanation}.
  */
 export function mechanismCandidates(band, d, sky, indices) {
-  return _scored(band, d, sky, indices).map((scored) => _finish(scored, band, d, sky, indices));
+  const bases = pathBases(band, d, indices);
+  if (!bases) return [];
+  const list = [];
+  _eachScore(bases, sky, (i, score) => {
+    const [mechanism, height] = MECHANISMS[i];
+    list.push(_plain(finishCandidate(bases, sky, { mechanism, height, score })));
+  });
+  return list;
 }
 
 /** The winning candidate of mechanismCandidates (highest score, the earlier on a tie), or null. */
 export function bestCandidate(band, d, sky, indices) {
-  const best = _winner(_scored(band, d, sky, indices));
-  return best && _finish(best, band, d, sky, indices);
+  const bases = pathBases(band, d, indices);
+  return bases && _plain(finishCandidate(bases, sky, winnerAt(bases, sky)));
 }
 
 /** Score (0–100) and mechanism {score, mechanism} of the winner alone, as the hourly scan needs. */
 export function bestScore(band, d, sky, indices) {
-  const best = _winner(_scored(band, d, sky, indices));
-  return best && { score: best.score, mechanism: best.mechanism };
+  const bases = pathBases(band, d, indices);
+  if (!bases) return null;
+  const { score, mechanism } = winnerAt(bases, sky);
+  return { score, mechanism };
 }
 
 /**

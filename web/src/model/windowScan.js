@@ -3,7 +3,7 @@ import { formatUTCHour, approximateSolarHour } from '../geo/timeWindows.js';
 import { midpoint } from '../geo/greatCircle.js';
 import { instantMs, endpoint, solarIndices } from './modelInputs.js';
 import { modelNum } from './settingsFallback.js';
-import { bestScore } from './mechanisms.js';
+import { pathBases, winnerAt } from './mechanisms.js';
 import { pathWeighting, pathScore } from './pathScore.js';
 import { skyAt } from './sky.js';
 
@@ -25,12 +25,31 @@ export function solarSourceLabel(solar) {
   return source.includes('NOAA') && !fallback ? 'latest NOAA observed inputs' : 'entered/manual inputs';
 }
 
-/** Start of the UTC day (epoch ms) of an instant and the sky at each of its 24 whole hours. */
+/**
+ * Start of the UTC day (epoch ms) of an instant, the sky at each of its 24 whole hours, and the day's
+ * date as YYYY-MM-DD (written once here rather than once per band).
+ */
 export function daySkies(ms, origin, destination, mid = midpoint(origin, destination)) {
   const dayStart = Math.floor(ms / DAY_MS) * DAY_MS;
   const hours = [];
   for (let h = 0; h < 24; h++) hours.push(skyAt(dayStart + h * HOUR_MS, origin, destination, mid));
-  return { dayStart, hours };
+  return { dayStart, hours, date: new Date(dayStart).toISOString().slice(0, 10) };
+}
+
+/**
+ * Path score and winning mechanism {score, mechanism} at each hour of prepared day skies, for prepared
+ * mechanism bases (see pathBases). All hours of one UTC day share the month and the season, so the
+ * winner depends only on whether the midpoint is daylit and an endpoint is in the gray line: it is
+ * worked out once for each of those four cases met, and only the emphasis is applied hour by hour.
+ */
+function _samples(bases, day, weighting) {
+  const winners = [null, null, null, null];
+  return day.hours.map((sky) => {
+    const key = (sky.day ? 2 : 0) + (sky.gray ? 1 : 0);
+    winners[key] ??= winnerAt(bases, sky);
+    const { score, mechanism } = winners[key];
+    return { score: pathScore(score, sky.midSun, weighting), mechanism };
+  });
 }
 
 /**
@@ -38,12 +57,39 @@ export function daySkies(ms, origin, destination, mid = midpoint(origin, destina
  * of prepared day skies, with the seasonal weighting and day/night emphasis applied (no antennas).
  */
 export function hourlySamples(band, d, day, indices, weighting) {
-  return day.hours.map((sky) => {
-    const candidate = bestScore(band, d, sky, indices);
-    return candidate
-      ? { score: pathScore(candidate.score, sky.midSun, weighting), mechanism: candidate.mechanism }
-      : { score: 0, mechanism: '' };
-  });
+  const bases = pathBases(band, d, indices);
+  if (!bases) return day.hours.map(() => ({ score: 0, mechanism: '' }));
+  return _samples(bases, day, weighting);
+}
+
+/** Window text from hourly samples: best four-hour mean (earliest on a tie), solar hours and peak. */
+function _windowText(samples, day, origin, destination, sourceLabel) {
+  let start = 0;
+  let bestSum = -Infinity;
+  for (let s = 0; s < 24; s++) {
+    let sum = 0;
+    for (let i = 0; i < WINDOW_HOURS; i++) sum += samples[(s + i) % 24].score;
+    if (sum > bestSum + TIE) {
+      bestSum = sum;
+      start = s;
+    }
+  }
+  let peak = 0;
+  for (let h = 1; h < 24; h++) if (samples[h].score > samples[peak].score + TIE) peak = h;
+  const end = (start + WINDOW_HOURS) % 24;
+  const solarHour = (hour, lon) => formatUTCHour(Math.round(approximateSolarHour(hour, lon)));
+  const date = day.date ?? new Date(day.dayStart).toISOString().slice(0, 10);
+  return (
+    `${date} ${formatUTCHour(start)}–${formatUTCHour(end)} UTC; ` +
+    `approx. ${solarHour(start, origin.longitude)}–${solarHour(start + WINDOW_HOURS, origin.longitude)} origin solar time and ` +
+    `${solarHour(start, destination.longitude)}–${solarHour(start + WINDOW_HOURS, destination.longitude)} DX solar time; ` +
+    `peak ${samples[peak].mechanism} near ${formatUTCHour(peak)} UTC (${sourceLabel}, 24-hour planning scan)`
+  );
+}
+
+/** Window text for prepared mechanism bases (see pathBases); the arguments otherwise as scanWindow. */
+export function scanBases(bases, day, weighting, origin, destination, sourceLabel) {
+  return _windowText(_samples(bases, day, weighting), day, origin, destination, sourceLabel);
 }
 
 /**
@@ -52,28 +98,7 @@ export function hourlySamples(band, d, day, indices, weighting) {
  */
 export function scanWindow(band, d, day, indices, weighting, origin, destination, sourceLabel) {
   const samples = hourlySamples(band, d, day, indices, weighting);
-  const scores = samples.map((sample) => sample.score);
-  let start = 0;
-  let bestSum = -Infinity;
-  for (let s = 0; s < 24; s++) {
-    let sum = 0;
-    for (let i = 0; i < WINDOW_HOURS; i++) sum += scores[(s + i) % 24];
-    if (sum > bestSum + TIE) {
-      bestSum = sum;
-      start = s;
-    }
-  }
-  let peak = 0;
-  for (let h = 1; h < 24; h++) if (scores[h] > scores[peak] + TIE) peak = h;
-  const end = (start + WINDOW_HOURS) % 24;
-  const solarHour = (hour, lon) => formatUTCHour(Math.round(approximateSolarHour(hour, lon)));
-  const date = new Date(day.dayStart).toISOString().slice(0, 10);
-  return (
-    `${date} ${formatUTCHour(start)}–${formatUTCHour(end)} UTC; ` +
-    `approx. ${solarHour(start, origin.longitude)}–${solarHour(start + WINDOW_HOURS, origin.longitude)} origin solar time and ` +
-    `${solarHour(start, destination.longitude)}–${solarHour(start + WINDOW_HOURS, destination.longitude)} DX solar time; ` +
-    `peak ${samples[peak].mechanism} near ${formatUTCHour(peak)} UTC (${sourceLabel}, 24-hour planning scan)`
-  );
+  return _windowText(samples, day, origin, destination, sourceLabel);
 }
 
 /**

@@ -9,8 +9,8 @@ const MAX_MESSAGE = 300;
 
 /**
  * Asks the host's geocoder for a place text. Resolves to a location record (source "Online place-name
- * lookup"), or null when nothing was found: a 404 reply (also what a host without the lookup answers),
- * an unreadable reply, or no host to ask. Any other failing reply rejects with its text.
+ * lookup"), or null when the reply is unreadable or there is no host to ask. Every failing reply
+ * rejects with its text: "Location not found" (404), the disabled lookup (403), a failed service (502).
  */
 export async function geocodeOnline(text, fetchFn = globalThis.fetch) {
   if (typeof fetchFn !== 'function') return null;
@@ -22,7 +22,6 @@ export async function geocodeOnline(text, fetchFn = globalThis.fetch) {
     if (err?.name === 'TimeoutError') throw new Error('Online place-name lookup did not answer.', { cause: err });
     return null;
   }
-  if (reply.status === 404) return null;
   if (!reply.ok) {
     const body = (await reply.text().catch(() => '')).trim().slice(0, MAX_MESSAGE);
     throw new Error(body || `Online place-name lookup failed (HTTP ${reply.status}).`);

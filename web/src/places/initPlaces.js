@@ -1,11 +1,14 @@
 // Start-up of location resolution: the route form's Resolve buttons and keys, the DX grid override,
-// the place-choice dialog, the first drawing of every location view, and the search index, which is
-// built after start-up so the page is usable at once.
-import { $ } from '../core/dom.js';
+// the place-choice dialog, the first drawing of every location view, the offline-place badge, and the
+// search index, which is built once the place database has arrived, after start-up.
+import { $, setText } from '../core/dom.js';
 import { state } from '../state/state.js';
 import { applyResolvedDxGridOverride, onResolvedDxGridInput, syncResolvedDxGridField } from './dxGridOverride.js';
 import { renderLocationLibrary } from './libraryView.js';
 import { initPlaceChoice } from './placeChoice.js';
+import {
+  LOADING_PLACES_TEXT, offlinePlaceCount, offlinePlacesText, placeDatabaseReady, placeDatabaseSettled,
+} from './placeData.js';
 import { schedulePlaceIndexBuild } from './placeSearch.js';
 import { resolveOne } from './resolveOne.js';
 import { renderResolvedLocation, renderStationSummary } from './resolvedLine.js';
@@ -41,6 +44,19 @@ function afterEndpointEdit(which) {
   updateRouteGeometry();
 }
 
+/**
+ * The offline-place badge reads "Loading offline places…" until the database arrives, then its count
+ * (or that it is unavailable); the search index is built from then on.
+ */
+function followPlaceDatabase() {
+  const show = () => setText('offlinePlacesBadge', offlinePlacesText(offlinePlaceCount()));
+  if (!placeDatabaseSettled()) setText('offlinePlacesBadge', LOADING_PLACES_TEXT);
+  placeDatabaseReady().then(() => {
+    show();
+    schedulePlaceIndexBuild();
+  });
+}
+
 /** Wires location resolution into the page and draws its views. */
 export function initPlaces() {
   for (const which of ['origin', 'destination']) {
@@ -56,5 +72,5 @@ export function initPlaces() {
   on('applyResolvedDxGridBtn', 'click', applyResolvedDxGridOverride);
   initPlaceChoice();
   redrawLocationViews();
-  schedulePlaceIndexBuild();
+  followPlaceDatabase();
 }

@@ -2,7 +2,8 @@
 // over an n-gram index so that a search takes milliseconds instead of a scan of every record per
 // variant. The index is built in chunks after start-up; until a chunk is built, its records are
 // scanned, so results are the same at every moment.
-import { CITY, cityIdentity, cityPopulation, cityRecords, cityText } from './cityFields.js';
+import { CITY, cityPopulation, cityRecords, cityText } from './cityFields.js';
+import { createIdentityTable } from './identityTable.js';
 import { createBuildScratch, ngramChunkBuilder } from './ngramIndex.js';
 import { MatchList, chunkCandidates, chunkShortMatches, queryNgrams } from './ngramLookup.js';
 import { pipeMatchScore } from './pipeMatchScore.js';
@@ -49,7 +50,7 @@ export function createPlaceSearch(records, { chunkRecords = CHUNK_RECORDS } = {}
   // seen with that identity), its population bonus, and the numbers of its division and country
   // alias texts.
   const groupOf = new Int32Array(n).fill(-1);
-  const buckets = new Map();
+  const groups = createIdentityTable(list);
   const bonusOf = new Float64Array(n).fill(-1);
   const divisions = createFieldNumbering(list, CITY.DIVISION_ALIASES);
   const countries = createFieldNumbering(list, CITY.COUNTRY_ALIASES);
@@ -65,30 +66,10 @@ export function createPlaceSearch(records, { chunkRecords = CHUNK_RECORDS } = {}
   function group(i) {
     let g = groupOf[i];
     if (g < 0) {
-      g = findGroup(i);
+      g = groups.find(i);
       groupOf[i] = g;
     }
     return g;
-  }
-
-  // Identity texts are slow to make for every record, so records are first bucketed by a number
-  // made from their coordinates; texts are compared only when two records share a bucket.
-  function findGroup(i) {
-    const record = list[i];
-    const lat = record?.[CITY.LATITUDE];
-    const lon = record?.[CITY.LONGITUDE];
-    const numeric = typeof lat === 'number' && typeof lon === 'number' && !Number.isNaN(lat * 360.5 + lon);
-    const key = numeric ? lat * 360.5 + lon : cityIdentity(record);
-    const held = buckets.get(key);
-    if (held === undefined) {
-      buckets.set(key, i);
-      return i;
-    }
-    const members = typeof held === 'number' ? [held] : held;
-    const identity = cityIdentity(record);
-    for (const m of members) if (cityIdentity(list[m]) === identity) return m;
-    buckets.set(key, [...members, i]);
-    return i;
   }
 
   function bonus(i) {
@@ -233,6 +214,26 @@ export function createPlaceSearch(records, { chunkRecords = CHUNK_RECORDS } = {}
 
 let pageSearch = null;
 let scheduledSearch = null;
+let turnChannel = null;
+const turnQueue = [];
+
+/**
+ * Runs fn in a task of its own after whatever is queued now (input included). In a page this is a
+ * message to itself: timers nested this deep are held back to 4 ms each, which would leave the page
+ * idle for a third of the index build. Without a page (Node) it is a plain timer.
+ */
+function nextTurn(fn) {
+  if (typeof MessageChannel !== 'function' || typeof document === 'undefined') {
+    setTimeout(fn, 0);
+    return;
+  }
+  if (!turnChannel) {
+    turnChannel = new MessageChannel();
+    turnChannel.port1.onmessage = () => turnQueue.shift()?.();
+  }
+  turnQueue.push(fn);
+  turnChannel.port2.postMessage(null);
+}
 
 /** The search over the page's database, made again when the database object changed. */
 function pageSearchOf(records) {
@@ -251,7 +252,7 @@ export function searchOfflineCities(text, limit = 30) {
 }
 
 /**
- * Builds the page's index a few milliseconds per timer turn, so the page stays responsive while it grows.
+ * Builds the page's index a few milliseconds per task, so the page stays responsive while it grows.
  * When done, leaves a performance mark "lumivar-place-index" with its progress() for measurement.
  */
 export function schedulePlaceIndexBuild() {
@@ -263,7 +264,7 @@ export function schedulePlaceIndexBuild() {
   const step = () => {
     if (search !== pageSearch) return;
     if (search.buildFor(BUILD_TURN_MS)) {
-      setTimeout(step, 0);
+      nextTurn(step);
     } else {
       try {
         performance.mark('lumivar-place-index', { detail: search.progress() });
@@ -272,5 +273,5 @@ export function schedulePlaceIndexBuild() {
       }
     }
   };
-  setTimeout(step, 0);
+  nextTurn(step);
 }

@@ -14,17 +14,27 @@ export function createFieldNumbering(records, fieldIndex) {
   const ids = new Int32Array(records.length).fill(-1);
   const byText = new Map();
   const texts = [];
+  // Records come grouped by country, so the text of the last record asked about is very often the
+  // text of this one too: a comparison is far cheaper than a map look-up.
+  let lastText = null;
+  let lastId = -1;
   return {
     texts,
     number(i) {
       let id = ids[i];
       if (id < 0) {
         const text = cityText(records[i], fieldIndex);
-        id = byText.get(text);
-        if (id === undefined) {
-          id = texts.length;
-          byText.set(text, id);
-          texts.push(text);
+        if (text === lastText) {
+          id = lastId;
+        } else {
+          id = byText.get(text);
+          if (id === undefined) {
+            id = texts.length;
+            byText.set(text, id);
+            texts.push(text);
+          }
+          lastText = text;
+          lastId = id;
         }
         ids[i] = id;
       }

@@ -10,6 +10,7 @@ import { resolveLocationDirect } from './directForms.js';
 import { geocodeOnline } from './geocodeOnline.js';
 import { candidateToLocation, isResolvedLocation } from './locationRecord.js';
 import { chooseOfflineCity, pickWithoutAsking } from './placeChoice.js';
+import { placeDatabaseReady } from './placeData.js';
 import { searchOfflineCities } from './placeSearch.js';
 import { showResolvedMessage } from './resolvedLine.js';
 
@@ -23,12 +24,14 @@ const SEARCH_LIMIT = 30;
 
 /**
  * The location record a text names, for an endpoint ("origin" or "destination"); asks the operator
- * when several places fit. Rejects with the message to show when nothing was found or the choice was
+ * when several places fit. A place name waits for the place database while it is still loading. Rejects with the message to show when nothing was found or the choice was
  * cancelled.
  */
 export async function findLocation(which, text, { online = INTEGRATION_ACTIVE } = {}) {
   const direct = resolveLocationDirect(text);
   if (direct) return direct;
+  // Grids and coordinates need no place database; a place name waits until it has arrived.
+  await placeDatabaseReady();
   const candidates = searchOfflineCities(text, SEARCH_LIMIT);
   if (candidates.length > 0) {
     const chosen = pickWithoutAsking(text, candidates) ?? (await chooseOfflineCity(candidates, which, text));

@@ -84,8 +84,8 @@ export function resultsBodyHtml(shown) {
     .map((result, i) => {
       const cells = resultCells(result, i + 1).map((text, col) => {
         if (col === 5) return `<td><span class="quality ${esc(qualityClass(text))}">${esc(text)}</span></td>`;
-        // The window text is long; the table scrolls sideways, and the whole text shows on hover.
-        if (col === 14) return `<td title="${esc(text)}">${esc(text)}</td>`;
+        // The window text is long: the cell shows its first two lines, and the whole text on hover.
+        if (col === 14) return `<td class="window-cell" title="${esc(text)}"><span>${esc(text)}</span></td>`;
         return `<td${NUMERIC_COLUMNS.has(col) ? ' class="num"' : ''}>${esc(text)}</td>`;
       });
       return `<tr${result.score === top ? ' class="top-result"' : ''}>${cells.join('')}</tr>`;

@@ -35,3 +35,24 @@ export function getDateUTC(nowMs = Date.now()) {
   const ms = parseFieldTime(fieldValue('dateTimeInput'));
   return new Date(Number.isNaN(ms) ? nowMs : ms);
 }
+
+/**
+ * The analysis instant for a calculation. A field that does not read as a date-time runs for the current
+ * UTC minute, as getDateUTC does, but the field is then set to that minute so that what it shows is
+ * what the results were calculated for. Returns {instant (Date), replaced (the unreadable text, or
+ * null)}.
+ */
+export function takeAnalysisTime(nowMs = Date.now()) {
+  const text = fieldValue('dateTimeInput');
+  const ms = parseFieldTime(text);
+  if (!Number.isNaN(ms)) return { instant: new Date(ms), replaced: null };
+  const minute = Math.floor(nowMs / 60000) * 60000;
+  setFieldValue('dateTimeInput', new Date(minute).toISOString().slice(0, 16));
+  return { instant: new Date(minute), replaced: text.trim() };
+}
+
+/** The status sentence after a calculation that replaced an unreadable analysis time. */
+export function replacedTimeNote(replaced, instant) {
+  const shown = replaced ? `“${replaced}”` : 'An empty analysis time';
+  return `${replaced ? `Analysis time ${shown} is not a date` : shown}; calculated for the current UTC time ${instant.toISOString().slice(0, 16).replace('T', ' ')} instead.`;
+}

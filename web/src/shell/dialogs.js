@@ -30,9 +30,18 @@ export function closeModal(which) {
   }
 }
 
-/** Wires every element that names a dialog to close (data-close-modal). */
+/** Dialogs Escape closes here; the place choice handles its own Escape (it must answer the pending choice). */
+const ESCAPE_CLOSES = { antenna: 'antennaModalBackdrop', 'dx-antenna': 'dxAntennaSetupModalBackdrop', info: 'infoModalBackdrop' };
+
+/** Wires every element that names a dialog to close (data-close-modal), and Escape for the open dialog. */
 export function initDialogs() {
   for (const el of document.querySelectorAll('[data-close-modal]')) {
     el.addEventListener('click', () => closeModal(el.dataset.closeModal));
   }
+  document.addEventListener('keydown', (ev) => {
+    if (ev.key !== 'Escape' || ev.isComposing) return;
+    for (const [which, id] of Object.entries(ESCAPE_CLOSES)) {
+      if (document.getElementById(id)?.classList.contains('show')) closeModal(which);
+    }
+  });
 }

@@ -1,10 +1,14 @@
 // Start-up of the page: one step after another, in the order the features depend on each other.
 import { initAnalysis } from '../analysis/index.js';
 import { initAntennas, prepareAntennas } from '../antennas/index.js';
+import { initIntegrations } from '../integrationSettings/initIntegrations.js';
 import { APP_NAME, APP_TAGLINE, APP_VERSION } from '../core/constants.js';
 import { $, setText } from '../core/dom.js';
 import { initWorldMaps, requestMapRedraw } from '../map/worldMap.js';
+import { initIntegrationEvents, startIntegrationStatusPoll } from '../integrations/index.js';
 import { initPlaces } from '../places/initPlaces.js';
+import { loadPlaceDatabase } from '../places/placeData.js';
+import { initV120Dashboard } from '../overview/index.js';
 import { initResults } from '../results/index.js';
 import { onChange } from '../settings/changeEvents.js';
 import { initSettings, prepareSettings } from '../settings/index.js';
@@ -12,6 +16,7 @@ import { initSolarPanel } from '../solar/initSolar.js';
 import { loadSolar } from '../solar/loadSolar.js';
 import { state } from '../state/state.js';
 import { loadState, saveState } from '../state/workspace.js';
+import { initThemes } from '../themes/index.js';
 import { initActions, registerAction } from './actions.js';
 import { setUTCNow } from './analysisTime.js';
 import { initButtons } from './buttons.js';
@@ -23,16 +28,6 @@ import { INTEGRATION_ACTIVE, readPageMode, showOperatingMode } from './pageMode.
 import { fillStaticChoices } from './staticChoices.js';
 import { setStatus } from './status.js';
 import { initTabs, markActiveTab } from './tabs.js';
-
-/** Number of places in the offline place database loaded before this script (0 when missing). */
-export function offlinePlaceCount(data = globalThis.ORVEX_CITY_DATA) {
-  return Array.isArray(data?.records) ? data.records.length : 0;
-}
-
-/** Text of the offline-place badge for a place count. */
-export function offlinePlacesText(count) {
-  return count > 0 ? `${count.toLocaleString('en-US')} offline places ready` : 'Offline city data unavailable';
-}
 
 /** The analysis time is reset to now at every start unless the operator locked it. */
 function initAnalysisTime() {
@@ -49,7 +44,6 @@ function showIdentity() {
   setText('antennaCount', `${count} ${count === 1 ? 'antenna' : 'antennas'}`);
   setText('appTagline', APP_TAGLINE);
   setText('versionText', APP_VERSION);
-  setText('offlinePlacesBadge', offlinePlacesText(offlinePlaceCount()));
   document.title = APP_NAME;
 }
 
@@ -90,6 +84,8 @@ function followSettingChanges() {
 /** Starts the page once its document is ready. A failure leaves the page as far as it got. */
 export async function init() {
   try {
+    // The place database is added once the page has loaded; a place search waits for it (placeData.js).
+    loadPlaceDatabase();
     readPageMode();
     markActiveTab('overview');
     showOperatingMode();
@@ -112,10 +108,17 @@ export async function init() {
     initWindowLifecycle();
     initSolarPanel();
     initWorldMaps();
+    initThemes();
     initResults();
     initAnalysis();
+    initV120Dashboard();
     followSettingChanges();
+    initIntegrationEvents();
+    // Runs on by itself: the host's configuration, then the online services (their statuses follow).
+    initIntegrations().catch((err) => console.error('Integration start-up failed:', err));
     setStatus('Ready.');
+    // Last, so every view the first reply feeds is in place.
+    if (INTEGRATION_ACTIVE) startIntegrationStatusPoll();
   } catch (err) {
     console.error('Start-up failed:', err);
     setStatus('Startup initialization failed');

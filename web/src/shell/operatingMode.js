@@ -4,6 +4,7 @@ import { saveState } from '../state/workspace.js';
 import { markLocalWindowExited } from './localWindow.js';
 import { APP_MODE } from './pageMode.js';
 import { setStatus } from './status.js';
+import { showStoppedState } from './stopped.js';
 
 const MODES = ['offline', 'integration', 'lan', 'safe'];
 
@@ -90,6 +91,9 @@ export async function exitApp() {
     }
   }
   window.close();
+  // A tab the operator opened cannot be closed by its own page: say that the program has stopped
+  // rather than leaving controls that no longer work.
+  showStoppedState(servedOverHTTP());
 }
 
 /** The Exit control: asks first, then exits. */

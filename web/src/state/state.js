@@ -55,6 +55,8 @@ export function createState(nowMs = Date.now()) {
     externalEventCutoff: nowMs - EXTERNAL_EVENT_GRACE_MS,
     integrationIgnoreBefore: 0,
     lastExternalUpdate: null,
+    // Answer of the last connectivity probe: null while none has answered, then true or false.
+    connectivityProbeOnline: null,
 
     adifRecords: [],
     loggerConfig: null,

@@ -8,21 +8,22 @@ import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { parse } from 'csv-parse/sync';
 import { AdifParser } from 'adif-parser-ts';
-import { startTestHost, launchBrowser, waitForStartup } from './helpers/browser.mjs';
+import { startTestHost, launchBrowser, openOnWorkspace, savedWorkspace } from './helpers/browser.mjs';
 import { computeAnalysis } from '../../src/model/index.js';
 import { buildResultsCSV } from '../../src/results/csvExport.js';
 import { buildBestPathADIF } from '../../src/results/adifExport.js';
 import { resultCells } from '../../src/results/resultsTable.js';
 
-const STORAGE_KEY = 'orvex-lumivar-v042';
 // What the stand-in for the host's solar endpoint answers (the test host has no NOAA access).
 const SOLAR = { f107: 150, kp: 2, ap: 7, source: 'NOAA SWPC observed', timestamp: '2025-06-21T15:00:00Z', forecast: false };
 const INSTANT = '2025-06-21T15:00';
 
-/** A fresh page with the solar endpoint stood in for; alerts are recorded in page.dialogs and accepted. */
+/**
+ * A fresh page with no saved workspace and the solar endpoint stood in for; alerts are recorded in
+ * page.dialogs and accepted.
+ */
 async function openPage(browser, server) {
   const page = await browser.newPage();
-  await page.route('**/favicon.ico', (route) => route.fulfill({ status: 204 }));
   page.solarRequests = 0;
   await page.route('**/api/solar**', (route) => {
     page.solarRequests++;
@@ -33,8 +34,7 @@ async function openPage(browser, server) {
     page.dialogs.push(d.message());
     await d.accept();
   });
-  await page.goto(server.url);
-  await waitForStartup(page);
+  await openOnWorkspace(page, server, null);
   return page;
 }
 
@@ -69,15 +69,28 @@ async function addAntenna(page, fields) {
   await page.waitForSelector('#antennaModalBackdrop:not(.show)', { state: 'attached' });
 }
 
+/** The route of both tests: home grid EM10, a DX text, the instant, CW, both paths, and one antenna. */
+async function enterRoute(page, destination) {
+  await page.click('.tabbar .tab[data-tab="route"]');
+  await page.fill('#originInput', 'EM10');
+  await page.fill('#destinationInput', destination);
+  await page.fill('#dateTimeInput', INSTANT);
+  await page.selectOption('#modeSelect', 'CW');
+  await page.selectOption('#pathModeSelect', 'Compare both');
+  await addAntenna(page, {
+    antennaNameInput: 'Tri-band, 3 el', antennaBandsInput: '20m, 15m, 10m', antennaTypeSelect: 'Yagi Antenna',
+    antennaElementsInput: '3', antennaHeightInput: '40', antennaOrientationInput: '45', antennaPowerInput: '100',
+    antennaLossInput: '0.8', antennaBandLossInput: '20:0.7, 15:0.8, 10:0.9',
+  });
+}
+
 describe('full analysis', () => {
   let server;
   let browser;
-  let page;
 
   before(async () => {
     server = await startTestHost();
     browser = await launchBrowser();
-    page = await openPage(browser, server);
   });
   after(async () => {
     await browser?.close();
@@ -85,23 +98,14 @@ describe('full analysis', () => {
   });
 
   test('an operator enters a route and an antenna, calculates, and takes the results away', async () => {
+    const page = await openPage(browser, server);
     // Exports before any calculation say what to do first.
     await menu(page, 'file', 'Export Results (CSV)');
     await page.click('#quickResultsBtn');
     await page.click('#resultsAdifBtn');
     assert.deepEqual(page.dialogs.splice(0), ['Run a calculation first.', 'Run a calculation first.']);
 
-    await page.click('.tabbar .tab[data-tab="route"]');
-    await page.fill('#originInput', 'EM10');
-    await page.fill('#destinationInput', 'Paris');
-    await page.fill('#dateTimeInput', INSTANT);
-    await page.selectOption('#modeSelect', 'CW');
-    await page.selectOption('#pathModeSelect', 'Compare both');
-    await addAntenna(page, {
-      antennaNameInput: 'Tri-band, 3 el', antennaBandsInput: '20m, 15m, 10m', antennaTypeSelect: 'Yagi Antenna',
-      antennaElementsInput: '3', antennaHeightInput: '40', antennaOrientationInput: '45', antennaPowerInput: '100',
-      antennaLossInput: '0.8', antennaBandLossInput: '20:0.7, 15:0.8, 10:0.9',
-    });
+    await enterRoute(page, 'Paris');
 
     // Calculate resolves both ends; "Paris" needs the operator's choice, made while the run waits.
     await page.click('#calculateBtn');
@@ -115,7 +119,7 @@ describe('full analysis', () => {
     assert.equal(page.solarRequests, 1, 'the solar record is fetched afresh');
 
     // The page ran the model on what it saved: the same run in Node gives the same table.
-    const saved = await page.evaluate((k) => JSON.parse(localStorage.getItem(k)), STORAGE_KEY);
+    const saved = await savedWorkspace(page);
     assert.equal(saved.destination.label, 'Paris, Île-de-France, France');
     const inputs = { origin: saved.origin, destination: saved.destination, antennas: saved.antennas, settings: saved.settings };
     const expected = computeAnalysis(new Date(`${INSTANT}Z`), 'CW', SOLAR, 'Compare both', inputs).results;
@@ -188,9 +192,15 @@ describe('full analysis', () => {
     assert.ok(colours.terminator > 200, `terminator pixels: ${colours.terminator}`);
     assert.ok(colours.path > 200, `path pixels: ${colours.path}`);
     assert.deepEqual(page.errors, []);
+    await page.close();
   });
 
   test('a failed run keeps the results; a new scope drops them; no antenna in reach is said plainly', async () => {
+    const page = await openPage(browser, server);
+    await enterRoute(page, 'JN58');
+    await calculate(page);
+    assert.equal(await status(page), 'Calculated 6 antenna/band/path possibilities.');
+
     await page.click('.tabbar .tab[data-tab="route"]');
     await page.fill('#destinationInput', 'Qqqzzx Nowhere');
     await calculate(page);
@@ -216,7 +226,9 @@ describe('full analysis', () => {
       'Route resolved. No station antennas are configured for band analysis. Add or import an antenna, then calculate again.',
     ]);
     assert.equal(await page.$eval('#routeBestResult', (el) => el.hidden), true);
-    // The unknown place was also asked of the host's geocoder, which this test host does not offer.
-    assert.deepEqual(page.errors.filter((e) => !/status of 404/.test(e)), []);
+    // The unknown place was also asked of the host's geocoder and the solar record of NOAA, both switched
+    // off on this test host (403).
+    assert.deepEqual(page.errors.filter((e) => !/status of 403/.test(e)), []);
+    await page.close();
   });
 });

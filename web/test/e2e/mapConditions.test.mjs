@@ -3,7 +3,7 @@
 // and in a page opened from disk.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startTestHost, launchBrowser, offlineCopy, seedWorkspace, waitForStartup } from './helpers/browser.mjs';
+import { LOCAL_READY, startTestHost, launchBrowser, offlineCopy, seedWorkspace, waitForStartup } from './helpers/browser.mjs';
 import { greatCirclePoints } from '../../src/map/greatCirclePath.js';
 
 const AT = '2025-06-21T15:00';
@@ -121,13 +121,13 @@ describe('served by the host', () => {
     assert.deepEqual(asked, [AT_ISO]);
     assert.deepEqual(await solarTexts(page), {
       panel: ['100', '2.0', '7', '—'],
-      source: `NOAA unavailable: 404 page not found; conservative fallback — ${AT_ISO}`,
+      source: `NOAA unavailable: NOAA access is disabled. Use manual solar values or enable NOAA in Integration settings.; conservative fallback — ${AT_ISO}`,
       header: ['100', '—', '7', '2.0'],
     });
     await page.waitForFunction(() => document.getElementById('statusText').textContent === 'Solar conditions loaded.');
     assert.equal(await page.isEnabled('#calculateBtn'), true);
-    // The browser reports the 404 itself; nothing else may go wrong.
-    assert.deepEqual(page.errors.filter((e) => !/status of 404/.test(e)), []);
+    // The browser reports the 403 itself; nothing else may go wrong.
+    assert.deepEqual(page.errors.filter((e) => !/status of 403/.test(e)), []);
     await page.close();
   });
 
@@ -151,7 +151,7 @@ describe('served by the host', () => {
       header: ['180', '—', '27', '4.3'],
     });
     assert.equal(asked, 0);
-    assert.equal(await page.textContent('#statusText'), 'Ready.', 'manual values set no status');
+    assert.equal(await page.textContent('#statusText'), LOCAL_READY, 'manual values set no status');
     assert.deepEqual(page.errors, []);
     await page.close();
   });

@@ -3,46 +3,40 @@
 // recent locations across a reload, and the errors an operator sees.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startTestHost, launchBrowser, offlineCopy, waitForStartup } from './helpers/browser.mjs';
+import {
+  startTestHost, launchBrowser, offlineCopy, waitForStartup, openOnWorkspace, resolveEndpoint as resolve,
+  waitForStatus as statusIs,
+} from './helpers/browser.mjs';
 
+const GEOCODING_DISABLED =
+  'Error: Online place-name lookup is disabled. Enable Geocoding in Integration settings or use a grid/coordinates.';
 const NOT_FOUND =
   'Error: No matching offline place was found. Add state/province and country, enter decimal latitude/longitude, or explicitly enable online place-name lookup in Integration or LAN Mode.';
-
-/** Types a text into an endpoint field and presses its Resolve button (or Enter). */
-async function resolve(page, which, text, { enter = false } = {}) {
-  const field = `#${which}Input`;
-  // A stale status from the previous step must not pass for this one's outcome.
-  await page.evaluate(() => {
-    document.getElementById('statusText').textContent = '';
-  });
-  await page.fill(field, text);
-  if (enter) await page.press(field, 'Enter');
-  else await page.click(which === 'origin' ? '#resolveOriginBtn' : '#resolveDestinationBtn');
-}
-
-async function statusIs(page, text) {
-  await page.waitForFunction((t) => document.getElementById('statusText').textContent === t, text);
-}
 
 describe('served by the host', () => {
   let server;
   let browser;
-  let page;
 
   before(async () => {
     server = await startTestHost();
     browser = await launchBrowser();
-    page = await browser.newPage();
-    await page.goto(server.url);
-    await waitForStartup(page);
-    await page.click('.tabbar .tab[data-tab="route"]');
   });
   after(async () => {
     await browser?.close();
     await server?.stop();
   });
 
-  test('a grid and a coordinate pair resolve both ends; the route summary shows distance and bearing', async () => {
+  /** A new page on the route tab with no saved workspace: each test sets up the state it needs. */
+  async function routePage(t) {
+    const page = await browser.newPage();
+    t.after(() => page.close());
+    await openOnWorkspace(page, server, null);
+    await page.click('.tabbar .tab[data-tab="route"]');
+    return page;
+  }
+
+  test('a grid and a coordinate pair resolve both ends; the route summary shows distance and bearing', async (t) => {
+    const page = await routePage(t);
     await resolve(page, 'origin', 'fn31pr');
     await statusIs(page, 'Location resolved.');
     assert.equal(await page.inputValue('#originInput'), 'FN31PR');
@@ -66,7 +60,8 @@ describe('served by the host', () => {
     assert.deepEqual(page.errors, []);
   });
 
-  test('a unique place resolves at once; an ambiguous one opens the choice, which can be cancelled', async () => {
+  test('a unique place resolves at once; an ambiguous one opens the choice, which can be cancelled', async (t) => {
+    const page = await routePage(t);
     await resolve(page, 'destination', 'Silsbee TX');
     await statusIs(page, 'Location resolved.');
     assert.equal(await page.inputValue('#destinationInput'), 'Silsbee, Texas, United States');
@@ -93,18 +88,20 @@ describe('served by the host', () => {
     assert.deepEqual(page.errors, []);
   });
 
-  test('an unknown place gives the documented error (the host finds nothing either)', async () => {
+  test('an unknown place with online lookup switched off shows the host reason', async (t) => {
+    const page = await routePage(t);
     await resolve(page, 'origin', 'Qwzxv Plorbtown');
     await statusIs(page, 'Location could not be resolved.');
-    assert.equal(await page.textContent('#originResolved'), NOT_FOUND);
-    // The browser logs the host's 404 for the online lookup; nothing else went wrong.
-    assert.deepEqual(page.errors, ['Failed to load resource: the server responded with a status of 404 (Not Found)']);
+    assert.equal(await page.textContent('#originResolved'), GEOCODING_DISABLED);
+    // The browser logs the host's 403 for the online lookup; nothing else went wrong.
+    assert.deepEqual(page.errors, ['Failed to load resource: the server responded with a status of 403 (Forbidden)']);
     page.errors.length = 0;
     await resolve(page, 'origin', '   ');
     assert.equal(await page.textContent('#originResolved'), 'Enter a grid, coordinates, or place name.');
   });
 
-  test('the resolved DX grid takes an operator override', async () => {
+  test('the resolved DX grid takes an operator override', async (t) => {
+    const page = await routePage(t);
     await resolve(page, 'destination', 'Paris, Texas');
     await statusIs(page, 'Location resolved.');
     await page.fill('#resolvedDxGridInput', ' zz99 ');
@@ -123,7 +120,13 @@ describe('served by the host', () => {
     );
   });
 
-  test('saved and recent locations, both ends and the route survive a reload', async () => {
+  test('saved and recent locations, both ends and the route survive a reload', async (t) => {
+    const page = await routePage(t);
+    await resolve(page, 'destination', 'Paris, Texas');
+    await statusIs(page, 'Location resolved.');
+    await page.fill('#resolvedDxGridInput', 'em23');
+    await page.press('#resolvedDxGridInput', 'Enter');
+    await statusIs(page, 'Resolved DX grid manually set to EM23.');
     await resolve(page, 'origin', 'FN31pr');
     await statusIs(page, 'Location resolved.');
     page.once('dialog', (dialog) => dialog.accept('Shack'));

@@ -3,19 +3,11 @@
 // and a damaged saved workspace never stops the page.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startTestHost, launchBrowser, waitForStartup } from './helpers/browser.mjs';
+import { LOCAL_READY, startTestHost, launchBrowser, waitForStartup, openOnWorkspace, savedWorkspace } from './helpers/browser.mjs';
 
-const STORAGE_KEY = 'orvex-lumivar-v042';
-
-/**
- * Opens the page on a stored workspace text (null: none). The text is written from another page of the
- * same origin, because the application saves its own workspace when it unloads.
- */
+/** A new page opened on a stored workspace text (null: none; see openOnWorkspace). */
 async function openPage(browser, server, text = null) {
   const page = await browser.newPage();
-  await page.route('**/favicon.ico', (route) => route.fulfill({ status: 204 }));
-  await page.goto(`${server.base}/api/version`);
-  await page.evaluate(([key, t]) => (t === null ? localStorage.removeItem(key) : localStorage.setItem(key, t)), [STORAGE_KEY, text]);
   // Every alert, confirm and prompt is recorded; `page.answers` holds the replies (prompt text, or
   // false to cancel a confirm), taken in order; without one a dialog is accepted.
   page.dialogs = [];
@@ -26,8 +18,7 @@ async function openPage(browser, server, text = null) {
     if (answer === false) await d.dismiss();
     else await d.accept(typeof answer === 'string' ? answer : undefined);
   });
-  await page.goto(server.url);
-  await waitForStartup(page);
+  await openOnWorkspace(page, server, text);
   return page;
 }
 
@@ -42,7 +33,6 @@ async function menu(page, name, entry) {
 }
 
 const status = (page) => page.textContent('#statusText');
-const saved = (page) => page.evaluate((key) => JSON.parse(localStorage.getItem(key)), STORAGE_KEY);
 /** Each table row as its cells' texts; the lines of a cell (its blocks) joined with a line break. */
 const rowTexts = (page) =>
   page.$$eval('#antennaTable tbody tr', (rows) =>
@@ -169,7 +159,7 @@ describe('settings and antennas', () => {
       assert.doesNotMatch(route, /Path selection/, 'hidden by the profile');
       assert.equal(await page.inputValue('#pathModeSelect'), 'Short path', 'its value stays in force');
       assert.equal(await page.textContent('#setting_terrain_profile_file .file-name'), 'ridge.csv');
-      const tower = (await saved(page)).antennas[0];
+      const tower = (await savedWorkspace(page)).antennas[0];
       assert.deepEqual([tower.pattern_name, tower.pattern_data], ['tower.csv', [[0, 0], [270, -12], [180, -20]]]);
     };
     await check();
@@ -215,13 +205,13 @@ describe('settings and antennas', () => {
     assert.equal(numberKeys.length, 20);
     for (const typed of ['', 'abc', '-5', '1e400', 'NaN', '99999999999999999999']) {
       for (const key of numberKeys) await enter(page, `#setting_${key}`, typed);
-      const { settings } = await saved(page);
+      const { settings } = await savedWorkspace(page);
       for (const key of numberKeys) assert.ok(Number.isFinite(settings[key]), `${key} after ${JSON.stringify(typed)}: ${settings[key]}`);
     }
     // An emptied field stores 0 (not the default), a negative value is kept for the reader to bound.
     await enter(page, '#setting_receiver_sensitivity_dbm', '');
     await enter(page, '#setting_local_noise_penalty_db', '-5');
-    const { settings } = await saved(page);
+    const { settings } = await savedWorkspace(page);
     assert.equal(settings.receiver_sensitivity_dbm, 0);
     assert.equal(settings.local_noise_penalty_db, -5);
     assert.equal(await page.inputValue('#setting_receiver_sensitivity_dbm'), '0');
@@ -240,7 +230,7 @@ describe('settings and antennas', () => {
       await page.fill('#antennaNameInput', `Typed #${Object.keys(expected).indexOf(typed)}`);
       for (const field of numberFields) await page.fill(`#antenna${field}Input`, typed);
       await page.click('#saveAntennaBtn');
-      const a = (await saved(page)).antennas.at(-1);
+      const a = (await savedWorkspace(page)).antennas.at(-1);
       assert.deepEqual(
         [a.elements, a.height_agl_ft, a.site_elevation_asl_ft, a.orientation_deg, a.power_w, a.feedline_loss_db, a.gain_override_dbi],
         values,
@@ -257,7 +247,7 @@ describe('settings and antennas', () => {
 
   test('a damaged saved workspace loads defaults and the page still starts', async () => {
     const page = await openPage(browser, server, '{"settings":{"reliability_pct":85},"antennas":[{"name":"Tru');
-    assert.equal(await status(page), 'Ready.');
+    assert.equal(await status(page), LOCAL_READY);
     await menu(page, 'options', 'Advanced Options…');
     assert.equal(await page.inputValue('#setting_reliability_pct'), '70');
     assert.equal(await page.inputValue('#profileSelect'), 'Basic HF');
@@ -274,7 +264,7 @@ describe('settings and antennas', () => {
       activeDxAntennaSetupId: 5,
     };
     const p2 = await openPage(browser, server, JSON.stringify(damaged));
-    assert.equal(await status(p2), 'Ready.');
+    assert.equal(await status(p2), LOCAL_READY);
     await p2.click('.tabbar .tab[data-tab="antennas"]');
     assert.deepEqual((await rowTexts(p2)).map((r) => r.slice(0, 8)), [
       ['Wire', '80 m, 40 m', '', '', '20.0 ft AGL\n0 ft ASL site', '270.0°', '100 W', '0.00 dB'],
@@ -291,7 +281,7 @@ describe('settings and antennas', () => {
     await menu(p2, 'options', 'Station Setup…');
     assert.match(await p2.textContent('#dxSetupTable'), /At DX.*DL1ABC.*0 dBi \/ 0 dB/s);
     // The next save writes a whole, sound workspace.
-    const snap = await saved(p2);
+    const snap = await savedWorkspace(p2);
     assert.equal(snap.settings.reliability_pct, 70);
     assert.equal(snap.settings.manual_kp, 2);
     assert.equal(snap.settings.dx_antenna_gain_dbi, 0);

@@ -2,7 +2,7 @@
 // workspace, and the same files opened from disk without a host.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startTestHost, launchBrowser, offlineCopy, waitForStartup } from './helpers/browser.mjs';
+import { LOCAL_READY, startTestHost, launchBrowser, offlineCopy, waitForStartup, openOnWorkspace, savedWorkspace } from './helpers/browser.mjs';
 
 const TABS = ['overview', 'route', 'seasonal', 'results', 'antennas', 'conditions', 'logbook', 'cluster'];
 
@@ -11,17 +11,19 @@ function visibleTabs(page) {
   return page.$$eval('.tab-page', (els) => els.filter((e) => !e.hidden).map((e) => e.id));
 }
 
+/** The analysis time field's text for an instant (epoch ms): UTC, rounded down to 5 minutes. */
+const fieldTime = (ms) => new Date(Math.floor(ms / 300000) * 300000).toISOString().slice(0, 16);
+
 /**
- * Stores a workspace text and opens the page on it. The text is written from another page of the same
- * origin, because the application saves its own workspace when it unloads.
+ * Checks that `act` sets the analysis time field to now. A 5-minute boundary may pass while it runs,
+ * so the field may show the time read before it or the time read after it.
  */
-async function openWithSavedWorkspace(page, server, text) {
-  // The JSON page has no icon of its own; keep the browser's icon request from showing as an error.
-  await page.route('**/favicon.ico', (route) => route.fulfill({ status: 204 }));
-  await page.goto(`${server.base}/api/version`);
-  await page.evaluate((t) => localStorage.setItem('orvex-lumivar-v042', t), text);
-  await page.goto(server.url);
-  await waitForStartup(page);
+async function assertSetToNow(page, act) {
+  const before = fieldTime(Date.now());
+  await act();
+  const value = await page.inputValue('#dateTimeInput');
+  const after = fieldTime(Date.now());
+  assert.ok(value === before || value === after, `analysis time ${value}, now ${before}…${after}`);
 }
 
 describe('served by the host', () => {
@@ -41,11 +43,13 @@ describe('served by the host', () => {
     const page = await browser.newPage();
     await page.goto(server.url);
     await waitForStartup(page);
-    assert.equal(await page.textContent('#statusText'), 'Ready.');
-    assert.equal(await page.textContent('#footerState'), 'Ready.');
+    assert.equal(await page.textContent('#statusText'), LOCAL_READY);
+    assert.equal(await page.textContent('#footerState'), LOCAL_READY);
     assert.equal(await page.textContent('#footerModeText'), 'Operating Mode: Integration');
     assert.equal(await page.getAttribute('body', 'data-mode'), 'integration');
     assert.equal(await page.textContent('#versionText'), 'Beta v1.3.74');
+    // The place database arrives after start-up; the badge says so until it is in.
+    await page.waitForFunction(() => !document.getElementById('offlinePlacesBadge').textContent.startsWith('Loading'));
     assert.match(await page.textContent('#offlinePlacesBadge'), /^1\d\d,\d{3} offline places ready$/);
     assert.deepEqual(await visibleTabs(page), ['tab-overview']);
     const bandOptions = await page.$$eval('#resultFilterBand option', (os) => os.map((o) => o.textContent));
@@ -140,17 +144,16 @@ describe('served by the host', () => {
     await page.click('.tabbar .tab[data-tab="route"]');
     await page.uncheck('#lockAnalysisTime');
     assert.equal(await page.textContent('#statusText'), 'Analysis time will refresh to current UTC at next startup.');
-    await page.reload();
-    await waitForStartup(page);
-    const nowField = () => page.evaluate(() => new Date(Math.floor(Date.now() / 300000) * 300000).toISOString().slice(0, 16));
-    assert.equal(await page.inputValue('#dateTimeInput'), await nowField());
+    await assertSetToNow(page, async () => {
+      await page.reload();
+      await waitForStartup(page);
+    });
 
     // "Use Current UTC" resets the time and the lock.
     await page.click('.tabbar .tab[data-tab="route"]');
     await page.fill('#dateTimeInput', '2020-01-01T00:00');
     await page.check('#lockAnalysisTime');
-    await page.click('#useCurrentUtcBtn');
-    assert.equal(await page.inputValue('#dateTimeInput'), await nowField());
+    await assertSetToNow(page, () => page.click('#useCurrentUtcBtn'));
     assert.equal(await page.isChecked('#lockAnalysisTime'), false);
     assert.equal(await page.textContent('#statusText'), 'Analysis time set to current UTC.');
     assert.deepEqual(page.errors, []);
@@ -160,13 +163,13 @@ describe('served by the host', () => {
   test('a damaged saved workspace never stops the page', async () => {
     const page = await browser.newPage();
     // Truncated JSON: defaults, and the page still starts.
-    await openWithSavedWorkspace(page, server, '{"dxCall":"K1ABC","mode":"C');
-    assert.equal(await page.textContent('#statusText'), 'Ready.');
+    await openOnWorkspace(page, server, '{"dxCall":"K1ABC","mode":"C');
+    assert.equal(await page.textContent('#statusText'), LOCAL_READY);
     assert.equal(await page.inputValue('#dxCallInput'), '');
     assert.equal(await page.inputValue('#modeSelect'), 'SSB');
 
     // Wrong-typed members are skipped one by one; the good ones still load.
-    await openWithSavedWorkspace(
+    await openOnWorkspace(
       page,
       server,
       JSON.stringify({
@@ -180,7 +183,7 @@ describe('served by the host', () => {
         dateTime: '2024-06-01T12:00',
       }),
     );
-    assert.equal(await page.textContent('#statusText'), 'Ready.');
+    assert.equal(await page.textContent('#statusText'), LOCAL_READY);
     assert.equal(await page.inputValue('#dxCallInput'), 'K1ABC');
     assert.equal(await page.inputValue('#modeSelect'), 'FM');
     assert.equal(await page.isChecked('#lockAnalysisTime'), false);
@@ -188,7 +191,7 @@ describe('served by the host', () => {
     assert.deepEqual(page.errors, []);
     // The next save (every tab change saves) writes a whole workspace again.
     await page.click('.tabbar .tab[data-tab="results"]');
-    const saved = await page.evaluate(() => JSON.parse(localStorage.getItem('orvex-lumivar-v042')));
+    const saved = await savedWorkspace(page);
     assert.deepEqual(saved.recentLocations, []);
     assert.equal(saved.dxCall, 'K1ABC');
     assert.equal(saved.origin, null);

@@ -21,14 +21,15 @@ export const CHROMIUM_ARGS = [
 export const STATIC_DIR = path.join(repoRoot, 'build', 'static');
 
 /**
- * Starts the host in a temporary home on a free port. Resolves to {host, home, base, url, stop}; `url`
- * is the address the host announced (with its ?mode=...). Throws when the host did not come up.
+ * Starts the host in a temporary home on a free port, with extra environment `env` (service stand-ins).
+ * Resolves to {host, home, base, url, stop}; `url` is the address the host announced (with its
+ * ?mode=...). Throws when the host did not come up.
  */
-export async function startTestHost({ config = {}, args = [] } = {}) {
+export async function startTestHost({ config = {}, args = [], env = {} } = {}) {
   const home = makeHome();
   const port = await freePort();
   home.writeConfig({ port, ...config });
-  const host = startHost(home, { args });
+  const host = startHost(home, { args, env });
   await host.ready;
   if (!host.url) {
     await host.stop();
@@ -91,24 +92,79 @@ export function offlineCopy() {
   };
 }
 
-/** Waits until start-up finished (the status left "Starting…"). */
+/** Status line after start-up in a served page with no internet service switched on. */
+export const LOCAL_READY = 'Local operation is ready. GPS and local logger functions remain available.';
+
+/**
+ * Waits until start-up finished: the status left "Starting…" and the integration start-up (the host's
+ * configuration, then the online services) has written its last status.
+ */
 export async function waitForStartup(page) {
   await page.waitForFunction(() => {
     const t = document.getElementById('statusText')?.textContent;
-    return t && t !== 'Starting…';
+    return t && t !== 'Starting…' && document.body.dataset.integrations === 'ready';
   });
 }
+
+/** The local-storage key under which the page keeps its workspace. */
+export const WORKSPACE_KEY = 'orvex-lumivar-v042';
 
 /**
  * Makes every page load of `page` start from a saved workspace: the snapshot (an object) is written
  * under the workspace's storage key before any script of the page runs.
  */
 export async function seedWorkspace(page, snapshot) {
-  await page.addInitScript((text) => {
-    try {
-      localStorage.setItem('orvex-lumivar-v042', text);
-    } catch {
-      // a document without storage (about:blank) keeps none
-    }
-  }, JSON.stringify(snapshot));
+  await page.addInitScript(
+    ([key, text]) => {
+      try {
+        localStorage.setItem(key, text);
+      } catch {
+        // a document without storage (about:blank) keeps none
+      }
+    },
+    [WORKSPACE_KEY, JSON.stringify(snapshot)],
+  );
+}
+
+const quietIcons = new WeakSet();
+
+/**
+ * Opens the host's page on a stored workspace text (null: none stored, so the page starts afresh) and
+ * waits for start-up. Unlike seedWorkspace it stores the text once, so a reload keeps what the page
+ * saved. The text is written from another page of the same origin, because the application saves its
+ * own workspace when it unloads. Pages of one browser share their storage: a test that must not see
+ * another's workspace opens its page with null.
+ */
+export async function openOnWorkspace(page, server, text) {
+  if (!quietIcons.has(page)) {
+    // The JSON page has no icon of its own; keep the browser's icon request from showing as an error.
+    await page.route('**/favicon.ico', (route) => route.fulfill({ status: 204 }));
+    quietIcons.add(page);
+  }
+  await page.goto(`${server.base}/api/version`);
+  await page.evaluate(([key, t]) => (t === null ? localStorage.removeItem(key) : localStorage.setItem(key, t)), [WORKSPACE_KEY, text]);
+  await page.goto(server.url);
+  await waitForStartup(page);
+}
+
+/** The workspace the page saved last, as an object (null when none). */
+export function savedWorkspace(page) {
+  return page.evaluate((key) => JSON.parse(localStorage.getItem(key)), WORKSPACE_KEY);
+}
+
+/** Types a text into an endpoint field ("origin" or "destination") and presses its Resolve button (or Enter). */
+export async function resolveEndpoint(page, which, text, { enter = false } = {}) {
+  const field = `#${which}Input`;
+  // A stale status from the previous step must not pass for this one's outcome.
+  await page.evaluate(() => {
+    document.getElementById('statusText').textContent = '';
+  });
+  await page.fill(field, text);
+  if (enter) await page.press(field, 'Enter');
+  else await page.click(which === 'origin' ? '#resolveOriginBtn' : '#resolveDestinationBtn');
+}
+
+/** Waits until the status line reads exactly `text`. */
+export async function waitForStatus(page, text) {
+  await page.waitForFunction((t) => document.getElementById('statusText').textContent === t, text);
 }

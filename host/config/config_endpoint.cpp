@@ -1,0 +1,105 @@
+#include "config/config_endpoint.hpp"
+
+#include <mutex>
+#include <shared_mutex>
+
+#include "cluster/cluster_session.hpp"
+#include "config/config_changes.hpp"
+#include "integrations/logger_control.hpp"
+#include "server/app_runtime.hpp"
+#include "server/response.hpp"
+#include "server/shack_network.hpp"
+
+namespace lumivar {
+
+namespace {
+
+void readConfig(appRuntime& rt, HttpResponse& res) {
+  appConfig live;
+  {
+    std::shared_lock lock(rt.mu);
+    live = rt.cfg;  // the operator's values: Safe Mode and ORVEX_BROWSER_MODE stay out of it
+  }
+  res.setHeader("Cache-Control", "no-store");
+  writeJSON(res, configForReading(live));
+}
+
+// The effects of a saved configuration, each taking its own locks. Errors are collected for the
+// message; none of them fails the request.
+struct ApplyOutcome {
+  std::string shackError;
+  std::string connectorError;
+  std::string gpsError;
+};
+
+ApplyOutcome applySavedConfig(appRuntime& rt, const ConfigChanges& changes) {
+  ApplyOutcome out;
+  // GPS receiver: when `changes.gps`, the receiver connects with the new port and baud rate (auto-connect
+  // set and a port given) or stops; its error goes to out.gpsError. Wired when the GPS supervisor lands.
+  if (auto st = restartLoggerConnectors(rt); !st) out.connectorError = st.message();
+  // A changed cluster node or login, or a module switched off for this run, drops the connection; the
+  // page reconnects with the new settings.
+  if (changes.cluster || !rt.moduleEnabled("dxcluster")) disconnectCluster(rt);
+  if (auto st = applyShackNetworkAccess(rt); !st) out.shackError = st.message();
+  return out;
+}
+
+void writeConfig(appRuntime& rt, const HttpRequest& req, HttpResponse& res) {
+  if (!decodeJSONBody(req, kConfigBodyLimit)) {
+    writeError(res, 400, kInvalidConfiguration);
+    return;
+  }
+  auto submitted = decodeSubmittedConfig(req.body);
+  if (!submitted) {
+    writeError(res, 400, submitted.message());
+    return;
+  }
+  appConfig next = std::move(submitted->cfg);
+  if (auto st = validateSubmittedConfig(next); !st) {
+    writeError(res, 400, st.message());
+    return;
+  }
+
+  ConfigChanges changes;
+  Status saved;
+  {
+    std::unique_lock lock(rt.mu);
+    appConfig before = rt.cfg;
+    carryOverConfig(next, before, submitted->clearToken);
+    changes = compareConfigs(before, next);
+    rt.cfg = next;
+    saved = rt.saveConfig();
+    if (saved) syncSavedPasswords(rt.cfg);
+  }
+  // Callbook sessions whose credentials or module switch changed end here, with the reason
+  // "Credentials or module settings changed", whether or not the save succeeded (changes.qrzCredentials,
+  // changes.hamqthCredentials). Wired when the callbook sessions land.
+  if (!saved) {
+    writeError(res, 500, saved.message());
+    return;
+  }
+
+  ApplyOutcome applied = applySavedConfig(rt, changes);
+  nlohmann::ordered_json reply = nlohmann::ordered_json::object();
+  reply["ok"] = true;
+  reply["restart_required"] = false;
+  reply["bind_change_pending"] = changes.bind;
+  reply["browser_change_pending"] = changes.browser;
+  reply["cluster_reconnect_required"] = changes.cluster && rt.moduleEnabled("dxcluster");
+  reply["message"] = configAppliedMessage(changes, applied.shackError, applied.connectorError, applied.gpsError);
+  writeJSON(res, reply);
+}
+
+}  // namespace
+
+void handleConfig(appRuntime& rt, const HttpRequest& req, HttpResponse& res) {
+  if (req.method == "GET") {
+    readConfig(rt, res);
+  } else if (req.method == "POST") {
+    writeConfig(rt, req, res);
+  } else {
+    writeError(res, 405, "GET or POST required");
+  }
+}
+
+}  // namespace lumivar

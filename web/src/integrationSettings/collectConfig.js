@@ -1,0 +1,51 @@
+// The configuration the form sends: every member of the working configuration carried through, the
+// form's fields and module table over it. Pure: the fields come through an accessor.
+import { PAGE_MODULE_DEFAULTS } from './blankConfig.js';
+import { CLEAR_TOKEN_ID, readFields } from './formFields.js';
+import { readModuleTable } from './moduleTable.js';
+
+/**
+ * Builds the configuration to POST from the working configuration and the form. The station token and
+ * the passwords are sent only when typed (empty keeps what the host holds); clearing the token is the
+ * explicit `lan_auth_token_clear`. The stored browser-launch preference is kept as selected. Members
+ * edited elsewhere (logger, cluster, GPS) pass through unchanged, with the GPS defaults when missing.
+ */
+export function collectIntegrationConfig(working, access) {
+  const out = structuredClone(working ?? {});
+  delete out.lan_auth_token_saved;
+  delete out.lan_auth_token_clear;
+  Object.assign(out, readFields(access));
+  out.lan_auth_token = out.lan_auth_token.trim();
+  if (access.get(CLEAR_TOKEN_ID) === true && out.lan_auth_token === '') out.lan_auth_token_clear = true;
+
+  const previous = working?.modules ?? {};
+  const modules = {};
+  for (const key of Object.keys(previous)) {
+    if (Object.hasOwn(PAGE_MODULE_DEFAULTS, key)) modules[key] = structuredClone(previous[key]);
+  }
+  out.modules = { ...modules, ...readModuleTable(access, previous) };
+  out.browser_preference_version = 3;
+  out.gps_baud = Number.isInteger(working?.gps_baud) && working.gps_baud > 0 ? working.gps_baud : 4800;
+  out.gps_stale_seconds = Number.isInteger(working?.gps_stale_seconds) && working.gps_stale_seconds > 0 ? working.gps_stale_seconds : 15;
+  return out;
+}
+
+const ALL_INTERFACES = ['0.0.0.0', '::', '[::]'];
+const LOOPBACK = ['127.0.0.1', '::1', '[::1]'];
+
+/**
+ * Why the configuration must not be sent, or empty: all-interface binding, shack-network access on a
+ * loopback address or without a station token (typed, or stored and not being cleared).
+ */
+export function integrationSaveProblem(config, { tokenSaved = false } = {}) {
+  const bind = String(config?.bind_address ?? '').trim().toLowerCase();
+  if (ALL_INTERFACES.includes(bind)) {
+    return 'All-interface binding is not allowed. Choose 127.0.0.1 for local use or a specific shack-network adapter address.';
+  }
+  if (config?.allow_shack_network === true) {
+    if (LOOPBACK.includes(bind)) return 'Select a specific active shack-network adapter before enabling remote access.';
+    const hasToken = config.lan_auth_token !== '' || (tokenSaved && config.lan_auth_token_clear !== true);
+    if (!hasToken) return 'Enter a station access token before enabling shack-network access.';
+  }
+  return '';
+}

@@ -1,0 +1,82 @@
+// The fields of the integration settings form and the configuration member each one edits. Filling
+// and reading go through an accessor ({get(id), set(id, value)}), so the rules are tested without a
+// page. Sections owned by other features add their rows here.
+
+/**
+ * Kinds: "text" (trimmed), "upper" (trimmed, upper case), "port" (whole number, else the fallback),
+ * "check" (boolean), "select" (the value, else the fallback), "secret" (never filled; sent as typed,
+ * and an empty one keeps what the host holds).
+ */
+export const FORM_FIELDS = Object.freeze([
+  { id: 'integrationCallsignInput', key: 'callsign', kind: 'text' },
+  { id: 'integrationGridInput', key: 'grid', kind: 'upper' },
+  { id: 'autoConnectOnStartInput', key: 'auto_connect_on_start', kind: 'check' },
+  { id: 'bindAddressInput', key: 'bind_address', kind: 'text', fallback: '127.0.0.1' },
+  { id: 'integrationPortInput', key: 'port', kind: 'port', fallback: 17835 },
+  { id: 'allowShackNetworkInput', key: 'allow_shack_network', kind: 'check' },
+  { id: 'lanAuthTokenInput', key: 'lan_auth_token', kind: 'secret' },
+  { id: 'browserLaunchModeSelect', key: 'browser_launch_mode', kind: 'select', fallback: 'webview2' },
+  { id: 'qrzUsernameInput', key: 'qrz_username', kind: 'text' },
+  { id: 'qrzPasswordInput', key: 'qrz_password', kind: 'secret' },
+  { id: 'rememberQrzPasswordInput', key: 'remember_qrz_password', kind: 'check' },
+  { id: 'hamqthUsernameInput', key: 'hamqth_username', kind: 'text' },
+  { id: 'hamqthPasswordInput', key: 'hamqth_password', kind: 'secret' },
+  { id: 'rememberHamqthPasswordInput', key: 'remember_hamqth_password', kind: 'check' },
+  { id: 'preferredCallbookSelect', key: 'preferred_callbook', kind: 'select', fallback: 'auto' },
+  { id: 'autoCallbookLookupInput', key: 'auto_callbook_lookup', kind: 'check' },
+  { id: 'updateManifestUrlInput', key: 'update_manifest_url', kind: 'text' },
+]);
+
+/** The check box that asks the host to remove the stored station token. */
+export const CLEAR_TOKEN_ID = 'clearLanTokenInput';
+
+/** Puts a configuration into the fields; secret fields are always left empty. */
+export function fillFields(config, access, fields = FORM_FIELDS) {
+  for (const f of fields) {
+    const value = config?.[f.key];
+    switch (f.kind) {
+      case 'check':
+        access.set(f.id, value === true);
+        break;
+      case 'secret':
+        access.set(f.id, '');
+        break;
+      case 'port':
+        access.set(f.id, String(Number.isInteger(value) && value > 0 ? value : f.fallback));
+        break;
+      default:
+        access.set(f.id, typeof value === 'string' && value !== '' ? value : (f.fallback ?? ''));
+    }
+  }
+  access.set(CLEAR_TOKEN_ID, false);
+}
+
+/** The members the fields hold, as the host takes them. */
+export function readFields(access, fields = FORM_FIELDS) {
+  const out = {};
+  for (const f of fields) {
+    const raw = access.get(f.id);
+    switch (f.kind) {
+      case 'check':
+        out[f.key] = raw === true;
+        break;
+      case 'secret':
+        out[f.key] = String(raw ?? '');
+        break;
+      case 'port': {
+        const n = Number(String(raw ?? '').trim());
+        out[f.key] = Number.isInteger(n) && n > 0 ? n : f.fallback;
+        break;
+      }
+      case 'upper':
+        out[f.key] = String(raw ?? '').trim().toUpperCase();
+        break;
+      case 'select':
+        out[f.key] = String(raw ?? '') || f.fallback;
+        break;
+      default:
+        out[f.key] = String(raw ?? '').trim();
+    }
+  }
+  return out;
+}

@@ -1,0 +1,142 @@
+// Saving the integration settings: check, send, take the host's answer, then bring the enabled
+// services up again with the new settings and report what needs attention.
+import { autoConnectSavedCallbooks } from '../connectivity/callbookAutoConnect.js';
+import { refreshStatusOnce } from '../connectivity/connectionStatus.js';
+import { lastConnectivityProbeOnline } from '../connectivity/connectivityState.js';
+import { errorText, hostJSON } from '../connectivity/hostRequest.js';
+import { callbookLoginTester, notifyCallbookStatusChange } from '../connectivity/integrationHooks.js';
+import { moduleEnabled } from '../connectivity/networkModules.js';
+import { autoConnectIntegrationsAtStartup } from '../connectivity/startup.js';
+import { $ } from '../core/dom.js';
+import { INTEGRATION_ACTIVE } from '../shell/pageMode.js';
+import { setStatus } from '../shell/status.js';
+import { state } from '../state/state.js';
+import { collectIntegrationConfig, integrationSaveProblem } from './collectConfig.js';
+import { markIntegrationDirty, pageFields, setApplyStatus } from './formState.js';
+import { modulePortProblem } from './moduleTable.js';
+
+const CALLBOOKS = [
+  ['qrz', 'QRZ XML'],
+  ['hamqth', 'HamQTH'],
+];
+
+/**
+ * The working configuration after a save: what was sent, with the token and passwords never kept in
+ * the page. A token counts as saved when one was typed or one was saved and not removed; a password
+ * when its remember flag is set and one was typed or saved before.
+ */
+export function configAfterSave(sent, previous) {
+  const next = structuredClone(sent);
+  const tokenTyped = next.lan_auth_token !== '';
+  next.lan_auth_token_saved = tokenTyped || (previous?.lan_auth_token_saved === true && next.lan_auth_token_clear !== true);
+  for (const service of ['qrz', 'hamqth', 'dx_cluster']) {
+    const typed = String(next[`${service}_password`] ?? '') !== '';
+    next[`${service}_password_saved`] =
+      next[`remember_${service}_password`] === true && (typed || previous?.[`${service}_password_saved`] === true);
+    delete next[`${service}_password`];
+  }
+  delete next.lan_auth_token;
+  delete next.lan_auth_token_clear;
+  return next;
+}
+
+/** The per-callbook outcome after a save: [warnings, messages]. `sent` still holds typed passwords. */
+async function checkCallbooks(sent, previous) {
+  const warnings = [];
+  const messages = [];
+  for (const [service, label] of CALLBOOKS) {
+    if (!moduleEnabled(sent, service)) continue;
+    const user = String(sent[`${service}_username`] ?? '').trim();
+    const typed = String(sent[`${service}_password`] ?? '') !== '';
+    if (!user || !(typed || previous?.[`${service}_password_saved`] === true)) {
+      warnings.push(`${label} is enabled but credentials are incomplete.`);
+      continue;
+    }
+    const changed =
+      user !== String(previous?.[`${service}_username`] ?? '').trim() ||
+      typed ||
+      sent[`remember_${service}_password`] !== previous?.[`remember_${service}_password`];
+    const test = callbookLoginTester();
+    if (changed && test) {
+      try {
+        await test(service);
+        messages.push(`${label} credentials verified.`);
+      } catch (err) {
+        warnings.push(`${label}: ${errorText(err)}`);
+      }
+    } else if (!changed) {
+      messages.push(`${label} enabled; saved credentials retained and automatic session startup is active.`);
+    }
+  }
+  return [warnings, messages];
+}
+
+/** After a save: the online services again, then each enabled callbook's credentials. */
+export async function applyEnabledServicesAfterSave(sent, previous) {
+  setApplyStatus('Applying enabled services…');
+  const warnings = [];
+  const messages = [];
+  const started = await autoConnectIntegrationsAtStartup();
+  if (started.ok) {
+    messages.push('Connectivity and enabled-service state refreshed.');
+  } else {
+    warnings.push(`Connectivity: ${started.message}`);
+  }
+  const [callbookWarnings, callbookMessages] = await checkCallbooks(sent, previous);
+  warnings.push(...callbookWarnings);
+  messages.push(...callbookMessages);
+  return { warnings, messages };
+}
+
+/** SAVE: checks the form, sends it, applies it. Failures leave the form dirty and say why. `onSaved`
+ *  runs once the secret fields are cleared (the form redraws what depends on the saved flags). */
+export async function saveIntegrationConfig(onSaved = () => {}) {
+  if (!INTEGRATION_ACTIVE) {
+    window.alert('Connectivity settings are available only while ORVEX is running.');
+    return;
+  }
+  const previous = structuredClone(state.integrationConfig ?? {});
+  const sent = collectIntegrationConfig(previous, pageFields);
+  const problem = integrationSaveProblem(sent, { tokenSaved: previous.lan_auth_token_saved === true }) || modulePortProblem(sent.modules);
+  if (problem) {
+    window.alert(problem);
+    return;
+  }
+  const button = $('saveIntegrationBtn');
+  if (button) button.disabled = true;
+  setApplyStatus('Saving settings…');
+  setStatus('Saving and applying connectivity settings…', true);
+  const tab = document.body.dataset.activeTab;
+  const scroll = window.scrollY;
+  try {
+    const reply = await hostJSON('/api/config', { body: sent });
+    state.integrationConfig = configAfterSave(sent, previous);
+    markIntegrationDirty(false);
+    const replyMessage = reply?.message || 'Connectivity settings saved and applied.';
+    setApplyStatus(replyMessage);
+    state.callbookCache = new Map();
+    state.callbookPending = new Map();
+    state.lastUpdateCheck = null;
+    state.verifiedUpdate = null;
+
+    const { warnings, messages } = await applyEnabledServicesAfterSave(sent, previous);
+    if (lastConnectivityProbeOnline === true && state.integrationConfig.auto_connect_on_start !== false) {
+      warnings.push(...(await autoConnectSavedCallbooks('settings-save')));
+    }
+    await refreshStatusOnce();
+    notifyCallbookStatusChange();
+    if (tab && document.body.dataset.activeTab !== tab) document.querySelector(`.tabbar .tab[data-tab="${tab}"]`)?.click();
+    window.scrollTo({ top: scroll });
+
+    for (const id of ['lanAuthTokenInput', 'qrzPasswordInput', 'hamqthPasswordInput']) pageFields.set(id, '');
+    onSaved();
+    pageFields.set('clearLanTokenInput', false);
+    setApplyStatus(warnings.length ? `SAVE completed with ${warnings.length} warning(s).` : 'Saved and applied.');
+    setStatus([replyMessage, ...messages, ...warnings].join(' '));
+  } catch (err) {
+    setStatus('SAVE failed.');
+    markIntegrationDirty(true);
+    setApplyStatus('SAVE failed.');
+    window.alert(`Could not save and apply connectivity settings:\n\n${errorText(err)}`);
+  }
+}

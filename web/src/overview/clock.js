@@ -1,0 +1,32 @@
+// The header's clock: UTC time, UTC date and the local date and time, once a second.
+import { setText } from '../core/dom.js';
+
+/** Clock texts for an instant (ms): {utc "{HH:MM:SS} Z", date "UTC date {YYYY-MM-DD}", local "Local {date} · {time}"}. */
+export function clockTexts(ms, locale = undefined) {
+  const d = new Date(ms);
+  const iso = d.toISOString();
+  const localDate = d.toLocaleDateString(locale, { year: 'numeric', month: 'short', day: 'numeric' });
+  const localTime = d.toLocaleTimeString(locale, { hour: 'numeric', minute: '2-digit' });
+  return { utc: `${iso.slice(11, 19)} Z`, date: `UTC date ${iso.slice(0, 10)}`, local: `Local ${localDate} · ${localTime}` };
+}
+
+/** Shows the current time in the header's clock. */
+export function updateV120Clock(ms = Date.now()) {
+  const t = clockTexts(ms);
+  setText('v120UtcClock', t.utc);
+  setText('v120UtcDate', t.date);
+  setText('v120LocalDate', t.local);
+}
+
+let timer = 0;
+
+/** Starts the clock: shown now, then at the start of every second. */
+export function startV120Clock() {
+  if (timer) return;
+  updateV120Clock();
+  const next = () => {
+    updateV120Clock();
+    timer = setTimeout(next, 1000 - (Date.now() % 1000) + 5);
+  };
+  timer = setTimeout(next, 1000 - (Date.now() % 1000) + 5);
+}
