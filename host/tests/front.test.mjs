@@ -8,21 +8,7 @@ import net from 'node:net';
 import { execFileSync } from 'node:child_process';
 import { readFileSync, writeFileSync, existsSync, utimesSync } from 'node:fs';
 import path from 'node:path';
-import { makeHome, freePort, startHost, parseResponses } from './helpers/host.mjs';
-
-async function withHost(fn, options = {}) {
-  const home = makeHome();
-  home.writeConfig({ port: await freePort() });
-  const host = startHost(home, options);
-  try {
-    await host.ready;
-    assert.ok(host.port, `host did not start: ${host.stderr}`);
-    await fn(host, home);
-  } finally {
-    await host.stop();
-    home.cleanup();
-  }
-}
+import { makeHome, freePort, startHost, parseResponses, withHost } from './helpers/host.mjs';
 
 /** One request over a fresh connection (no keep-alive); resolves with status, body and duration. */
 function get(port, path, { method = 'GET', headers = {}, body } = {}) {
@@ -78,7 +64,7 @@ function rssKiB(pid) {
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 test('slow and idle connections never stall the server; slow heads are cut at 8 s; Exit works throughout', { timeout: 90000 }, async () => {
-  await withHost(async (host) => {
+  await withHost({}, async (host) => {
     const port = host.port;
     // 64 clients that send one header line every 2 s and never finish their head, beside 500 that
     // send nothing at all (more than the connection cap together).
@@ -128,7 +114,7 @@ test('slow and idle connections never stall the server; slow heads are cut at 8 
 });
 
 test('foreign-Host POSTs of 4 MiB are refused without their bodies being kept', { timeout: 60000 }, async () => {
-  await withHost(async (host) => {
+  await withHost({}, async (host) => {
     const port = host.port;
     const body = Buffer.alloc(4 << 20, 'x');
     const attack = () => get(port, '/api/status', { method: 'POST', body, headers: { Host: `attacker.example:${port}`, 'Content-Type': 'application/json' } });
@@ -151,7 +137,7 @@ test('foreign-Host POSTs of 4 MiB are refused without their bodies being kept', 
 });
 
 test('ten pipelined requests get ten answers in order', { timeout: 60000 }, async () => {
-  await withHost(async (host) => {
+  await withHost({}, async (host) => {
     const port = host.port;
     const plan = [
       ['/api/ready', 204], ['/api/version', 200], ['/missing', 404], ['/api/version', 200], ['/api/ready', 204],
@@ -166,7 +152,7 @@ test('ten pipelined requests get ten answers in order', { timeout: 60000 }, asyn
 });
 
 test('admission is decided from the head: malformed and foreign heads are refused at once and closed', { timeout: 60000 }, async () => {
-  await withHost(async (host) => {
+  await withHost({}, async (host) => {
     const port = host.port;
     const ours = `Host: 127.0.0.1:${port}\r\n`;
     const own = `Origin: http://127.0.0.1:${port}\r\n`;
@@ -205,7 +191,7 @@ test('admission is decided from the head: malformed and foreign heads are refuse
 });
 
 test('Range requests get the whole stored file under 200', { timeout: 60000 }, async () => {
-  await withHost(async (host) => {
+  await withHost({}, async (host) => {
     const whole = readFileSync(new URL('../../build/static/styles.css', import.meta.url), 'latin1');
     for (const range of ['bytes=0-3', 'bytes=-5', 'bytes=0-1,4-7', `bytes=${whole.length + 10}-`]) {
       const res = await get(host.port, '/styles.css', { headers: { Range: range } });

@@ -165,3 +165,19 @@ export function parseResponses(raw) {
   }
   return out;
 }
+
+/** Runs `fn(host, home)` against a host started in a fresh home (config `{ port: <free>, ...config }`),
+ *  and stops it and removes the home afterwards. Other options go to startHost. */
+export async function withHost({ config = {}, ...options }, fn) {
+  const home = makeHome();
+  home.writeConfig({ port: await freePort(), ...config });
+  const host = startHost(home, options);
+  try {
+    await host.ready;
+    if (!host.port) throw new Error(`host did not start: ${host.stderr}`);
+    await fn(host, home);
+  } finally {
+    await host.stop();
+    home.cleanup();
+  }
+}
