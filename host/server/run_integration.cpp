@@ -49,10 +49,6 @@ struct ServerParts {
   std::unique_ptr<HttpFront> front;
 };
 
-int chooseLoopbackPort(int64_t configured) {
-  return (configured >= 1024 && configured <= 65535) ? static_cast<int>(configured) : static_cast<int>(kDefaultPort);
-}
-
 // Another process listens on the configured port. When it is this program in the same mode, open a
 // window onto it and report that this process has nothing more to do.
 std::optional<Status> handOverToRunningInstance(const std::string& mode, const std::string& address,
@@ -92,8 +88,12 @@ Status openOperatorWindow(appRuntime& rt, const std::string& configuredMode) {
     url = rt.launchURL;
   }
   std::string browserMode = browserModeForThisRun(configuredMode, url);
+  // Sessions are swept in every mode, so that pages opened by hand (browser mode "none", or beside the
+  // native window) cannot grow the table; only managed windows can stop the server.
+  rt.windowManaged = browserMode != kBrowserWebView2 && browserMode != kBrowserNone;
+  rt.windowLaunchTime = appRuntime::Clock::now();
+  monitorLocalWindows(rt);
   if (browserMode == kBrowserWebView2) {
-    rt.windowManaged = false;
     std::string windowURL = testWindowURL().empty() ? url : testWindowURL();
     auto st = runNativeAppWindow(windowURL, &rt.shutdown, [&rt] { rt.signalShutdown(); });
     if (!st) {
@@ -104,9 +104,6 @@ Status openOperatorWindow(appRuntime& rt, const std::string& configuredMode) {
     }
     return {};
   }
-  rt.windowManaged = browserMode != kBrowserNone;
-  rt.windowLaunchTime = appRuntime::Clock::now();
-  if (rt.windowManaged) monitorLocalWindows(rt);
   if (!launchAppWindowWithRetry(url, browserMode, 2) && rt.windowManaged) {
     spdlog::info("browser could not be opened automatically; the server will stop if no local window connects");
   }
@@ -116,6 +113,10 @@ Status openOperatorWindow(appRuntime& rt, const std::string& configuredMode) {
 }  // namespace
 
 bool serverLeftRequestsRunning() { return requestsLeftRunning; }
+
+int chooseLoopbackPort(int64_t configured) {
+  return (configured >= 1024 && configured <= 65535) ? static_cast<int>(configured) : static_cast<int>(kDefaultPort);
+}
 
 Status runIntegration(const std::string& mode) {
   std::string path = configFilePath();
