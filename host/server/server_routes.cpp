@@ -35,7 +35,8 @@ RouteTable buildRouteTable(appRuntime& rt) {
   t.add({"/api/dxcluster/disconnect", Admission::Station, true, bindRT(handleClusterDisconnect), false, kSmallBody});
   t.add({"/api/dxcluster/command", Admission::Station, true, bindRT(handleClusterCommand), true,
          kClusterCommandBodyLimit});
-  t.add({"/api/config", Admission::Station, true, bindRT(handleConfig), false, kConfigBodyLimit});
+  // Applying a save can move the GPS receiver, restart connectors and rebind the shack-network listener.
+  t.add({"/api/config", Admission::Station, true, bindRT(handleConfig), true, kConfigBodyLimit});
   t.add({"/api/connectivity", Admission::Station, true, bindRT(handleConnectivity), true});
   t.add({"/api/solar", Admission::Station, false, bindRT(handleSolar), true});
   t.add({"/api/geocode", Admission::Station, false, bindRT(handleGeocode), true});

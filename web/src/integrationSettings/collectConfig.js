@@ -1,5 +1,6 @@
 // The configuration the form sends: every member of the working configuration carried through, the
 // form's fields and module table over it. Pure: the fields come through an accessor.
+import { gpsSettingsFromControls } from '../gps/gpsSettings.js';
 import { PAGE_MODULE_DEFAULTS } from './blankConfig.js';
 import { CLEAR_TOKEN_ID, readFields } from './formFields.js';
 import { readModuleTable } from './moduleTable.js';
@@ -7,8 +8,9 @@ import { readModuleTable } from './moduleTable.js';
 /**
  * Builds the configuration to POST from the working configuration and the form. The station token and
  * the passwords are sent only when typed (empty keeps what the host holds); clearing the token is the
- * explicit `lan_auth_token_clear`. The stored browser-launch preference is kept as selected. Members
- * edited elsewhere (logger, cluster, GPS) pass through unchanged, with the GPS defaults when missing.
+ * explicit `lan_auth_token_clear`. The stored browser-launch preference is kept as selected. The GPS
+ * members come from the GPS panel's controls (the working values, or 4800 and 15, where a control is
+ * missing); members edited elsewhere (logger, cluster) pass through unchanged.
  */
 export function collectIntegrationConfig(working, access) {
   const out = structuredClone(working ?? {});
@@ -25,9 +27,7 @@ export function collectIntegrationConfig(working, access) {
   }
   out.modules = { ...modules, ...readModuleTable(access, previous) };
   out.browser_preference_version = 3;
-  out.gps_baud = Number.isInteger(working?.gps_baud) && working.gps_baud > 0 ? working.gps_baud : 4800;
-  out.gps_stale_seconds = Number.isInteger(working?.gps_stale_seconds) && working.gps_stale_seconds > 0 ? working.gps_stale_seconds : 15;
-  return out;
+  return Object.assign(out, gpsSettingsFromControls(working ?? {}, access));
 }
 
 const ALL_INTERFACES = ['0.0.0.0', '::', '[::]'];
