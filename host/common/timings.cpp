@@ -39,6 +39,11 @@ Timings readTimings() {
     if (name == "gps_reconnect_max") t.gpsReconnectMax = value;
     if (name == "gps_detect") t.gpsDetectLimit = value;
     if (name == "gps_try") t.gpsDetectTry = value;
+    if (name == "n3fjp_dial") t.n3fjpDial = value;
+    if (name == "n3fjp_retry") t.n3fjpRetry = value;
+    if (name == "n3fjp_redial") t.n3fjpRedial = value;
+    if (name == "n3fjp_silence") t.n3fjpSilence = value;
+    if (name == "logger_poll") t.loggerPoll = value;
   }
   return t;
 }

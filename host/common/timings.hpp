@@ -24,6 +24,11 @@ struct Timings {
   std::chrono::milliseconds gpsReconnectMax{5000};        // GPS: longest reopening delay
   std::chrono::milliseconds gpsDetectLimit{30000};        // GPS: the whole receiver detection
   std::chrono::milliseconds gpsDetectTry{2200};           // GPS: one port at one speed during detection
+  std::chrono::milliseconds n3fjpDial{4000};              // N3FJP: one connect attempt
+  std::chrono::milliseconds n3fjpRetry{5000};             // N3FJP: after a failed dial
+  std::chrono::milliseconds n3fjpRedial{3000};            // N3FJP: after a lost session
+  std::chrono::milliseconds n3fjpSilence{30000};          // N3FJP: a session this quiet is lost
+  std::chrono::milliseconds loggerPoll{0};                // FLDigi and ADIF watch: replaces poll_ms when set
 };
 
 /** The timings of this process, read once. */

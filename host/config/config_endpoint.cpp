@@ -5,6 +5,7 @@
 
 #include "cluster/cluster_session.hpp"
 #include "config/config_changes.hpp"
+#include "gps/gps_config.hpp"
 #include "integrations/logger_control.hpp"
 #include "server/app_runtime.hpp"
 #include "server/response.hpp"
@@ -32,10 +33,13 @@ struct ApplyOutcome {
   std::string gpsError;
 };
 
-ApplyOutcome applySavedConfig(appRuntime& rt, const ConfigChanges& changes) {
+ApplyOutcome applySavedConfig(appRuntime& rt, const appConfig& saved, const ConfigChanges& changes) {
   ApplyOutcome out;
-  // GPS receiver: when `changes.gps`, the receiver connects with the new port and baud rate (auto-connect
-  // set and a port given) or stops; its error goes to out.gpsError. Wired when the GPS supervisor lands.
+  // The receiver follows its settings only when they changed, so a save of unrelated settings leaves a
+  // running connection alone.
+  if (changes.gps) {
+    if (auto st = applyGPSSettings(rt, saved); !st) out.gpsError = st.message();
+  }
   if (auto st = restartLoggerConnectors(rt); !st) out.connectorError = st.message();
   // A changed cluster node or login, or a module switched off for this run, drops the connection; the
   // page reconnects with the new settings.
@@ -59,6 +63,11 @@ void writeConfig(appRuntime& rt, const HttpRequest& req, HttpResponse& res) {
     writeError(res, 400, st.message());
     return;
   }
+  // The port must name a serial device (a receiver unplugged right now is kept as written).
+  if (auto st = validateGPSSettings(next); !st) {
+    writeError(res, 400, st.message());
+    return;
+  }
 
   ConfigChanges changes;
   Status saved;
@@ -79,7 +88,7 @@ void writeConfig(appRuntime& rt, const HttpRequest& req, HttpResponse& res) {
     return;
   }
 
-  ApplyOutcome applied = applySavedConfig(rt, changes);
+  ApplyOutcome applied = applySavedConfig(rt, next, changes);
   nlohmann::ordered_json reply = nlohmann::ordered_json::object();
   reply["ok"] = true;
   reply["restart_required"] = false;

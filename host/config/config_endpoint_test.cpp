@@ -87,6 +87,8 @@ TEST(ConfigEndpoint, ValidationFailuresLeaveTheLiveConfigurationAlone) {
       {R"({"gps_baud":4801})", "unsupported GPS baud rate"},
       {R"({"gps_stale_seconds":2})", "GPS stale threshold must be 3-300 seconds"},
       {R"({"gps_stale_seconds":301})", "GPS stale threshold must be 3-300 seconds"},
+      {R"({"gps_port":"/etc/passwd"})", "/etc/passwd is a regular file, not a serial device"},
+      {R"({"gps_port":"COM0"})", "invalid COM port"},
   };
   Fixture f;
   for (const auto& [body, message] : cases) {
@@ -190,6 +192,25 @@ TEST(ConfigEndpoint, ConnectorFailuresGoIntoTheMessage) {
   f.rt.closeAll();
 }
 
+TEST(ConfigEndpoint, UnpluggedReceiverIsSavedAndItsConnectFailureGoesIntoTheMessage) {
+  Fixture f;
+  json sent = f.get();
+  sent["gps_port"] = " /dev/ttyUSB97 ";
+  auto res = f.call("POST", sent.dump());
+  ASSERT_EQ(res.status, 200) << res.body;
+  EXPECT_EQ(json::parse(res.body)["message"], "Configuration saved and enabled services were applied immediately.");
+  EXPECT_EQ(loadConfig(f.path).GPSPort, "/dev/ttyUSB97");
+
+  sent["gps_auto_connect"] = true;
+  res = f.call("POST", sent.dump());
+  ASSERT_EQ(res.status, 200) << res.body;
+  EXPECT_EQ(json::parse(res.body)["message"],
+            "Configuration saved and enabled services were applied immediately. GPS needs attention: /dev/ttyUSB97 "
+            "does not exist");
+  EXPECT_TRUE(loadConfig(f.path).GPSAutoConnect);
+  f.rt.closeAll();
+}
+
 TEST(ConfigEndpoint, SafeModeShowsAndSavesTheOperatorsValues) {
   appConfig cfg = defaultConfig();
   cfg.Modules["noaa"].Enabled = true;
@@ -250,6 +271,7 @@ TEST(ConfigChanges, WhatCountsAsAChange) {
   EXPECT_FALSE(changed([](appConfig& c) { c.Modules["qrz"].Enabled = true; }).hamqthCredentials);
   EXPECT_TRUE(changed([](appConfig& c) { c.HamQTHPassword = "x"; }).hamqthCredentials);
   EXPECT_TRUE(changed([](appConfig& c) { c.GPSAutoConnect = true; }).gps);
+  EXPECT_FALSE(changed([](appConfig& c) { c.GPSAutoApply = false; }).gps);
   EXPECT_TRUE(changed([](appConfig& c) { c.DXClusterUseTLS = true; }).cluster);
   EXPECT_TRUE(changed([](appConfig& c) { c.Modules["dxcluster"].Enabled = true; }).cluster);
   EXPECT_FALSE(changed([](appConfig& c) { c.DXClusterPassword = "x"; }).cluster);

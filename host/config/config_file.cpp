@@ -214,6 +214,12 @@ Result<appConfig> prepareConfigForDisk(const appConfig& cfg) {
   return copy;
 }
 
+int removeInterruptedSaves(const std::string& path) {
+  fs::path p(path);
+  // writeFileAtomic names its temporary files path + ".tmp-" + six random characters.
+  return platform::removeOwnStaleFiles(p.parent_path().string(), p.filename().string() + ".tmp-", 60);
+}
+
 Status writeConfigFile(const std::string& path, const appConfig& cfg) {
   std::string dir = fs::path(path).parent_path().string();
   if (auto st = platform::ensureDir(dir, 0700); !st) return st;

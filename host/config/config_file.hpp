@@ -31,6 +31,10 @@ appConfig loadConfig(const std::string& path);
  *  their protected forms, saved flags brought up to date, plain passwords removed. */
 Result<appConfig> prepareConfigForDisk(const appConfig& cfg);
 
+/** Removes what an interrupted save of `path` left behind (its own temporary files, older than a
+ *  minute so that a save in progress in another instance is left alone). Returns how many. */
+int removeInterruptedSaves(const std::string& path);
+
 /** Writes `cfg` to `path` (0600, in a 0700 folder), replacing the file whole. An existing file that
  *  cannot be decoded is first kept as path + ".damaged". */
 Status writeConfigFile(const std::string& path, const appConfig& cfg);

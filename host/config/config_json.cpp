@@ -141,6 +141,8 @@ Result<moduleConfig> decodeModule(const std::string& name, const json& v) {
 
 }  // namespace
 
+Result<moduleConfig> decodeModuleJSON(const std::string& name, const json& v) { return decodeModule(name, v); }
+
 ojson moduleToJSON(const moduleConfig& m) {
   ojson o = ojson::object();
   o["enabled"] = m.Enabled;
@@ -168,6 +170,9 @@ ojson configToJSON(const appConfig& cfg) {
 }
 
 Result<DecodedConfig> decodeConfigJSON(std::string_view text) {
+  // The JSON reader takes a NUL byte for the end of its input, so "{...}\0anything" would read as the
+  // object alone and the rest be lost at the next save. No JSON text holds a raw NUL.
+  if (text.find('\0') != std::string_view::npos) return Error{"configuration has bytes after its JSON value"};
   json doc = json::parse(text.begin(), text.end(), nullptr, false);
   if (doc.is_discarded()) return Error{"configuration is not valid JSON"};
   DecodedConfig out;

@@ -26,6 +26,9 @@ nlohmann::ordered_json configToJSON(const appConfig& cfg);
 /** Encodes one module entry. */
 nlohmann::ordered_json moduleToJSON(const moduleConfig& m);
 
+/** Decodes one module entry (null gives the empty entry); an error when a member has the wrong type. */
+Result<moduleConfig> decodeModuleJSON(const std::string& name, const nlohmann::json& v);
+
 /** Decodes a configuration text; an error when it is not a JSON object (or null) or a member has the
  *  wrong type. Unknown members are ignored. */
 Result<DecodedConfig> decodeConfigJSON(std::string_view text);

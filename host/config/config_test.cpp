@@ -158,6 +158,8 @@ TEST(LoadConfig, DamagedFilesGiveDefaultsAndAreKeptOnSave) {
       {"wrong types", R"({"port":"18000"})"},
       {"fraction", R"({"port":18000.5})"},
       {"module of wrong type", R"({"modules":{"wsjtx":true}})"},
+      {"NUL and bytes after the value", std::string("{\"port\":18700}\0garbage", 22)},
+      {"bytes after the value", R"({"port":18700} {"port":1})"},
       {"huge junk", junk},
   };
   for (const auto& [name, text] : cases) {

@@ -26,11 +26,6 @@ Status validateGPSSettings(appConfig& cfg) {
   return {};
 }
 
-bool gpsSettingsChanged(const appConfig& before, const appConfig& after) {
-  return before.GPSPort != after.GPSPort || before.GPSBaud != after.GPSBaud ||
-         before.GPSAutoConnect != after.GPSAutoConnect;
-}
-
 Status applyGPSSettings(appRuntime& rt, const appConfig& cfg) {
   if (cfg.GPSAutoConnect && !trimSpace(cfg.GPSPort).empty()) return connectGPS(rt, cfg.GPSPort, cfg.GPSBaud);
   stopGPS(rt);

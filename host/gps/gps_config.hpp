@@ -18,11 +18,9 @@ class appRuntime;
  */
 Status validateGPSSettings(appConfig& cfg);
 
-/** True when the port, the speed or the auto-connect flag differ, so the connection must follow. */
-bool gpsSettingsChanged(const appConfig& before, const appConfig& after);
-
 /** Connects with the configured port and speed when auto-connect is set and a port is given; otherwise
- *  stops the receiver. Returns the connect error. */
+ *  stops the receiver. Returns the connect error. The configuration endpoint calls it when the port,
+ *  the speed or the auto-connect flag changed (its change flags). */
 Status applyGPSSettings(appRuntime& rt, const appConfig& cfg);
 
 /** Start-up: connects when auto-connect is set and a port is given; a failure is written to the

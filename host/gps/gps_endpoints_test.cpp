@@ -187,12 +187,8 @@ TEST_F(EndpointFixture, ConfigurationChecksCompleteAndRefuseGPSMembers) {
     EXPECT_EQ(cfg.GPSStaleSeconds, c.wantStale);
   }
 
-  appConfig before = defaultConfig();
-  appConfig after = before;
-  after.GPSAutoApply = !before.GPSAutoApply;
-  EXPECT_FALSE(gpsSettingsChanged(before, after));
+  appConfig after = defaultConfig();
   after.GPSAutoConnect = true;
-  EXPECT_TRUE(gpsSettingsChanged(before, after));
 
   // Applying: auto-connect with a port connects (the stand-in refuses, and that error comes back);
   // without auto-connect the receiver is stopped.

@@ -55,6 +55,7 @@ void openDiagnosticLog(const std::string& path) {
     return;
   }
   useLogger(std::make_shared<spdlog::sinks::stderr_sink_mt>());
+  spdlog::info("diagnostic log not used: {}", file.message());
 }
 
 void closeDiagnosticLog() {

@@ -1,7 +1,8 @@
 #include "launch/instance_probe.hpp"
 
-#include <httplib.h>
-
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -12,27 +13,85 @@ namespace lumivar {
 
 namespace {
 
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = boost::beast::http;
+using tcp = net::ip::tcp;
+
+constexpr size_t kMaxReplyBody = 64u << 10;
+
 struct SplitURL {
-  std::string origin;  // scheme://host:port
-  std::string path;    // with query
+  std::string host;       // as in the URL, with brackets for IPv6
+  std::string port;       // "80" when the URL names none
+  std::string hostField;  // host[:port] as the URL wrote it, for the Host header
+  std::string target;     // path with query
 };
 
 Result<SplitURL> splitHTTPURL(const std::string& url) {
   if (url.rfind("http://", 0) != 0) return Error{"unsupported address " + quoteText(url)};
   size_t slash = url.find('/', 7);
-  SplitURL out{url.substr(0, slash), slash == std::string::npos ? "/" : url.substr(slash)};
-  if (out.origin.size() <= 7) return Error{"address without a host: " + quoteText(url)};
+  SplitURL out;
+  out.hostField = url.substr(7, slash == std::string::npos ? std::string::npos : slash - 7);
+  out.target = slash == std::string::npos ? "/" : url.substr(slash);
+  if (out.hostField.empty()) return Error{"address without a host: " + quoteText(url)};
+  size_t close = out.hostField.rfind(']');
+  size_t colon = out.hostField.rfind(':');
+  if (colon != std::string::npos && (close == std::string::npos || colon > close)) {
+    out.host = out.hostField.substr(0, colon);
+    out.port = out.hostField.substr(colon + 1);
+  } else {
+    out.host = out.hostField;
+    out.port = "80";
+  }
+  if (out.host.size() >= 2 && out.host.front() == '[' && out.host.back() == ']') {
+    out.host = out.host.substr(1, out.host.size() - 2);
+  }
   return out;
 }
 
-std::string transportError(const std::string& url, httplib::Error err) {
-  return "Get " + quoteText(url) + ": " + httplib::to_string(err);
-}
+struct Reply {
+  int status = 0;
+  std::string body;
+};
 
-void setTimeout(httplib::Client& client, std::chrono::milliseconds t) {
-  client.set_connection_timeout(t);
-  client.set_read_timeout(t);
-  client.set_write_timeout(t);
+// One GET over a fresh connection, the whole exchange (connect, request, reply) within `timeout`.
+Result<Reply> getOnce(const std::string& url, std::chrono::milliseconds timeout) {
+  auto parts = splitHTTPURL(url);
+  if (!parts) return Error{parts.message()};
+  auto fail = [&](const beast::error_code& ec) { return Error{"Get " + quoteText(url) + ": " + ec.message()}; };
+  net::io_context ioc;
+  beast::error_code ec;
+  tcp::resolver resolver(ioc);
+  auto endpoints = resolver.resolve(parts->host, parts->port, tcp::resolver::numeric_service, ec);
+  if (ec) return fail(ec);
+  beast::tcp_stream stream(ioc);
+  http::request<http::empty_body> req{http::verb::get, parts->target, 11};
+  req.set(http::field::host, parts->hostField);
+  req.keep_alive(false);
+  beast::flat_buffer buffer;
+  http::response_parser<http::string_body> parser;
+  parser.body_limit(kMaxReplyBody);
+  beast::error_code outcome = net::error::timed_out;
+  stream.expires_after(timeout);
+  stream.async_connect(endpoints, [&](beast::error_code connectEc, const tcp::endpoint&) {
+    if (connectEc) {
+      outcome = connectEc;
+      return;
+    }
+    http::async_write(stream, req, [&](beast::error_code writeEc, size_t) {
+      if (writeEc) {
+        outcome = writeEc;
+        return;
+      }
+      http::async_read(stream, buffer, parser, [&](beast::error_code readEc, size_t) { outcome = readEc; });
+    });
+  });
+  ioc.run();
+  if (outcome) return fail(outcome);
+  Reply reply;
+  reply.status = static_cast<int>(parser.get().result_int());
+  reply.body = std::move(parser.get().body());
+  return reply;
 }
 
 }  // namespace
@@ -40,17 +99,13 @@ void setTimeout(httplib::Client& client, std::chrono::milliseconds t) {
 Status waitForServerReady(const std::string& url, std::chrono::milliseconds limit) {
   using namespace std::chrono;
   if (limit <= milliseconds::zero()) limit = seconds(8);
-  auto parts = splitHTTPURL(url);
-  if (!parts) return wrapError("build readiness request", parts.message());
-  httplib::Client client(parts->origin);
-  setTimeout(client, milliseconds(600));
-  client.set_keep_alive(false);
+  if (auto parts = splitHTTPURL(url); !parts) return wrapError("build readiness request", parts.message());
   auto deadline = steady_clock::now() + limit;
   std::string last;
   for (int attempt = 1; steady_clock::now() < deadline; ++attempt) {
-    auto res = client.Get(parts->path);
+    auto res = getOnce(url, milliseconds(600));
     if (res && (res->status == 204 || res->status == 200)) return {};
-    last = res ? "readiness endpoint returned HTTP " + std::to_string(res->status) : transportError(url, res.error());
+    last = res ? "readiness endpoint returned HTTP " + std::to_string(res->status) : res.message();
     auto now = steady_clock::now();
     if (now >= deadline) break;
     auto pause = attempt <= 10 ? milliseconds(100) : milliseconds(200);
@@ -64,12 +119,8 @@ Result<analyzerProbe> probeExistingAnalyzer(const std::string& base, std::chrono
   if (timeout <= std::chrono::milliseconds::zero()) timeout = std::chrono::seconds(1);
   std::string root = base;
   while (!root.empty() && root.back() == '/') root.pop_back();
-  auto parts = splitHTTPURL(root + "/api/version");
-  if (!parts) return Error{parts.message()};
-  httplib::Client client(parts->origin);
-  setTimeout(client, timeout);
-  auto res = client.Get(parts->path);
-  if (!res) return Error{transportError(root + "/api/version", res.error())};
+  auto res = getOnce(root + "/api/version", timeout);
+  if (!res) return Error{res.message()};
   if (res->status != 200) return Error{"existing listener returned HTTP " + std::to_string(res->status)};
   std::string body = res->body.substr(0, 65536);
   auto doc = nlohmann::json::parse(body, nullptr, false);

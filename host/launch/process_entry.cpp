@@ -26,6 +26,9 @@ int runProcess(const std::vector<std::string>& args) {
   openDiagnosticLog(diagnosticLogPath());
 
   std::string mode = parseLaunchMode(args);
+  if (int n = removeInterruptedSaves(configFilePath()); n > 0) {
+    spdlog::info("removed {} temporary files left by an interrupted configuration save", n);
+  }
   appConfig cfg = loadConfig(configFilePath());
   spdlog::info("starting {} {} mode={} browser={} on {}/{}", kProductName, kVersionLabel, mode,
                normalizeBrowserLaunchMode(cfg.BrowserLaunchMode), platform::osName(), platform::archName());

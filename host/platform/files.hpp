@@ -22,6 +22,10 @@ Status writeFileAtomic(const std::string& path, std::string_view data, unsigned 
  *  belong to another user. The caller owns the returned stream. */
 Result<std::FILE*> openPrivateAppend(const std::string& path);
 
+/** Removes the regular files of this user in `dir` whose names begin with `prefix` and that were last
+ *  written more than `minAgeSeconds` ago; links and other users' files stay. Returns how many went. */
+int removeOwnStaleFiles(const std::string& dir, const std::string& prefix, int minAgeSeconds);
+
 /** Permission bits of `path`, or -1 when it cannot be read. */
 int fileMode(const std::string& path);
 

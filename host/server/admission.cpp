@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <openssl/crypto.h>
 
+#include <algorithm>
 #include <boost/asio/ip/address.hpp>
 #include <mutex>
 #include <shared_mutex>
@@ -28,16 +29,23 @@ bool isLoopbackHost(const std::string& text) {
 bool isLoopbackRemote(const HttpRequest& req) { return !req.remoteAddr.empty() && isLoopbackHost(req.remoteAddr); }
 
 bool hostNamesLoopbackListener(const HttpRequest& req) {
-  if (req.localPort <= 0) return false;
+  if (req.localPort <= 0 || req.headerCount("Host") != 1) return false;
   std::string host = toLower(req.header("Host"));
   std::string port = fmt::format(":{}", req.localPort);
   return host == "127.0.0.1" + port || host == "localhost" + port || host == "[::1]" + port;
 }
 
 bool originIsOwn(const HttpRequest& req) {
-  if (!req.hasHeader("Origin")) return true;
+  size_t origins = req.headerCount("Origin");
+  if (origins == 0) return true;
+  // Two Origin fields, or an empty one, name no origin at all: neither can be the page's own.
+  if (origins > 1 || req.headerCount("Host") != 1) return false;
+  std::string origin = req.header("Origin");
   std::string host = req.header("Host");
-  return !host.empty() && equalFold(req.header("Origin"), "http://" + host);
+  bool control = std::any_of(origin.begin(), origin.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0x7f;
+  });
+  return !host.empty() && !control && equalFold(origin, "http://" + host);
 }
 
 std::string requestCookie(const HttpRequest& req, const std::string& name) {

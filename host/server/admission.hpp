@@ -17,11 +17,11 @@ bool isLoopbackHost(const std::string& text);
 /** The request's peer address is a loopback address. */
 bool isLoopbackRemote(const HttpRequest& req);
 
-/** The Host header names this listener: 127.0.0.1, localhost or [::1] with the listener's port. Web
+/** The one Host header names this listener: 127.0.0.1, localhost or [::1] with the listener's port. Web
  *  pages elsewhere reach 127.0.0.1 through names of their own (DNS rebinding); those do not pass. */
 bool hostNamesLoopbackListener(const HttpRequest& req);
 
-/** No Origin header, or the origin the page itself was served from ("http://" + Host). */
+/** No Origin header, or exactly one: the origin the page itself was served from ("http://" + Host). */
 bool originIsOwn(const HttpRequest& req);
 
 /** The value of a request cookie, or empty. */

@@ -24,6 +24,8 @@ appRuntime::appRuntime(std::string launchMode, appConfig config, std::string con
   safeOverlay = mode == kModeSafe;
 }
 
+appRuntime::~appRuntime() { closeAll(); }
+
 void appRuntime::signalShutdown() { shutdown.raise(); }
 
 bool appRuntime::moduleEnabled(const std::string& key) const {

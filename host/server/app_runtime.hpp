@@ -39,6 +39,10 @@ class appRuntime {
   using Clock = std::chrono::steady_clock;
 
   appRuntime(std::string launchMode, appConfig config, std::string configFile);
+  /** Closes what is still open (closeAll), so no connector outlives the state it writes to. */
+  ~appRuntime();
+  appRuntime(const appRuntime&) = delete;
+  appRuntime& operator=(const appRuntime&) = delete;
 
   // ---- guarded by mu ----
   mutable std::shared_mutex mu;

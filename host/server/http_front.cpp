@@ -2,188 +2,309 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+#include <thread>
 #include <utility>
 
 #include "common/text.hpp"
 #include "platform/sockets.hpp"
-#include "server/admission.hpp"
-#include "server/app_runtime.hpp"
-#include "server/response.hpp"
-#include "server/static_files.hpp"
+#include "server/http_front_internal.hpp"
 
 namespace lumivar {
 
+using front::Connection;
+using front::ConnState;
+namespace net = front::net;
+using front::tcp;
+
 namespace {
 
-HttpRequest fromLibrary(const httplib::Request& in) {
-  HttpRequest out;
-  out.method = in.method;
-  out.target = in.target;
-  out.path = in.path;
-  for (const auto& [k, v] : in.params) out.query.emplace(k, v);
-  for (const auto& [k, v] : in.headers) out.headers.emplace(k, v);
-  out.body = in.body;
-  out.remoteAddr = in.remote_addr;
-  out.localAddr = in.local_addr;
-  out.localPort = in.local_port;
-  out.clientGone = std::make_shared<std::atomic<bool>>(false);
-  return out;
+// Accept errors that say "not now" (out of descriptors or buffers, a client gone before accept):
+// accepting goes on after a short pause instead of ending the server.
+bool acceptFailureIsFatal(const boost::system::error_code& ec) {
+  return ec == net::error::bad_descriptor || ec == net::error::invalid_argument || ec == net::error::not_socket;
 }
 
-void toLibrary(const HttpResponse& in, httplib::Response& out) {
-  out.status = in.status;
-  std::string type = in.header("Content-Type");
-  for (const auto& [k, v] : in.headers) {
-    if (!equalFold(k, "Content-Type")) out.set_header(k, v);
-  }
-  if (in.hasStoredBody) {
-    std::string_view content = in.storedBody;
-    out.set_content_provider(content.size(), type, [content](size_t offset, size_t length, httplib::DataSink& sink) {
-      if (offset >= content.size()) return true;
-      size_t n = std::min(length, content.size() - offset);
-      sink.write(content.data() + offset, n);
-      return true;
-    });
-  } else if (!in.body.empty() || !type.empty()) {
-    out.set_content(in.body, type);
-  }
+int ioThreadCount(int asked) {
+  if (asked > 0) return asked;
+  int cores = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(cores / 2, 2, 4);
 }
+
+std::string hostPort(const std::string& address, int port) {
+  bool v6 = address.find(':') != std::string::npos;
+  return (v6 ? "[" + address + "]" : address) + ":" + std::to_string(port);
+}
+
+class ListenerHandle final : public Closable {
+ public:
+  ListenerHandle(std::weak_ptr<HttpFront::Impl> front, int id) : front_(std::move(front)), id_(id) {}
+  void close() override {
+    if (auto f = front_.lock()) f->closeListener(id_);
+  }
+
+ private:
+  std::weak_ptr<HttpFront::Impl> front_;
+  int id_;
+};
 
 }  // namespace
 
-HttpFront::HttpFront(appRuntime& rt, const RouteTable& routes) : rt_(rt), routes_(routes) { configure(); }
+HttpFront::Impl::Impl(appRuntime& runtime, const RouteTable& table, FrontOptions opts)
+    : rt(runtime),
+      routes(table),
+      options([&] {
+        FrontOptions o = opts;
+        o.ioThreads = ioThreadCount(o.ioThreads);
+        return o;
+      }()),
+      pool_(static_cast<std::size_t>(std::max(1, opts.workerThreads))) {
+  for (int i = 0; i < options.ioThreads; ++i) iocs.push_back(std::make_unique<net::io_context>(1));
+}
 
-HttpFront::~HttpFront() {
-  if (thread_.joinable()) {
-    if (abandoned_) {
-      thread_.detach();
-    } else {
-      svr_.stop();
-      thread_.join();
+HttpFront::Impl::~Impl() {
+  stopping = true;
+  stopContexts();
+  listeners_.clear();
+  // The contexts go before the listener map and the pool: destroying one destroys the connections
+  // its pending operations hold.
+  iocs.clear();
+}
+
+void HttpFront::Impl::stopContexts() {
+  work_.clear();
+  for (auto& c : iocs) c->stop();
+  for (auto& t : ioThreads_) {
+    if (t.joinable()) t.join();
+  }
+  ioThreads_.clear();
+}
+
+void HttpFront::Impl::runOnPool(std::function<void()> fn) {
+  ++poolBusy_;
+  net::post(pool_, [this, fn = std::move(fn)] {
+    fn();
+    if (--poolBusy_ == 0) {
+      std::lock_guard lock(connMu_);
+      connCv_.notify_all();
+    }
+  });
+}
+
+HttpFront::Impl::ConnList::iterator HttpFront::Impl::registerConnection(const std::shared_ptr<Connection>& conn) {
+  std::lock_guard lock(connMu_);
+  conns_.push_back(conn);
+  ++connCount_;
+  return std::prev(conns_.end());
+}
+
+void HttpFront::Impl::unregisterConnection(ConnList::iterator it) {
+  std::lock_guard lock(connMu_);
+  conns_.erase(it);
+  --connCount_;
+  connCv_.notify_all();
+}
+
+std::vector<std::shared_ptr<Connection>> HttpFront::Impl::liveConnections() {
+  std::vector<std::shared_ptr<Connection>> out;
+  std::lock_guard lock(connMu_);
+  out.reserve(conns_.size());
+  for (auto& w : conns_) {
+    if (auto c = w.lock()) out.push_back(std::move(c));
+  }
+  return out;
+}
+
+// Past the cap, the connection that has waited longest between requests goes; when every connection
+// is busy, the one that has spent longest on an unfinished head; when none is, the newcomer.
+void HttpFront::Impl::makeRoom(const std::shared_ptr<Connection>& newest) {
+  auto all = liveConnections();
+  std::shared_ptr<Connection> idle;
+  std::shared_ptr<Connection> slowHead;
+  for (auto& c : all) {
+    if (c == newest) continue;
+    auto s = c->state();
+    if (s == ConnState::Waiting && (!idle || c->waitingSince() < idle->waitingSince())) idle = c;
+    if (s == ConnState::Head && (!slowHead || c->waitingSince() < slowHead->waitingSince())) slowHead = c;
+  }
+  if (idle) {
+    idle->closeIfWaiting(true);
+  } else if (slowHead) {
+    slowHead->closeIfWaiting(true);
+  } else {
+    newest->closeNow();
+  }
+}
+
+Result<std::shared_ptr<HttpFront::Impl::Listener>> HttpFront::Impl::bind(const std::string& address, int port,
+                                                                         bool loopback) {
+  std::string where = hostPort(address, port);
+  boost::system::error_code ec;
+  auto addr = net::ip::make_address(address, ec);
+  if (ec) return Error{"listen tcp " + where + ": invalid address"};
+  if (port < 0 || port > 65535) return Error{"listen tcp " + where + ": invalid port"};
+  tcp::endpoint endpoint(addr, static_cast<unsigned short>(port));
+  auto l = std::make_shared<Listener>(*iocs.front());
+  l->loopback = loopback;
+  l->acceptor.open(endpoint.protocol(), ec);
+  if (!ec) {
+    platform::setListenerSocketOptions(static_cast<std::intptr_t>(l->acceptor.native_handle()));
+    l->acceptor.bind(endpoint, ec);
+  }
+  if (!ec) l->acceptor.listen(net::socket_base::max_listen_connections, ec);
+  if (ec) return Error{"listen tcp " + where + ": " + toLower(ec.message())};
+  std::lock_guard lock(listenersMu_);
+  l->id = nextListenerId_++;
+  listeners_[l->id] = l;
+  if (serving_) startAccepting(l);
+  return l;
+}
+
+void HttpFront::Impl::closeListener(int id) {
+  std::shared_ptr<Listener> l;
+  bool serving = false;
+  {
+    std::lock_guard lock(listenersMu_);
+    auto it = listeners_.find(id);
+    if (it == listeners_.end()) return;
+    l = it->second;
+    listeners_.erase(it);
+    serving = serving_;
+  }
+  l->closed = true;
+  auto closeAcceptor = [l] {
+    boost::system::error_code ec;
+    l->acceptor.close(ec);
+    l->retry.cancel();
+  };
+  if (serving) {
+    net::post(l->acceptor.get_executor(), closeAcceptor);
+  } else {
+    closeAcceptor();
+  }
+  for (auto& c : liveConnections()) {
+    if (c->listenerId() == id) c->closeNow();
+  }
+}
+
+void HttpFront::Impl::startAccepting(const std::shared_ptr<Listener>& l) {
+  net::post(l->acceptor.get_executor(), [this, l] { accept(l); });
+}
+
+void HttpFront::Impl::accept(const std::shared_ptr<Listener>& l) {
+  if (l->closed || stopping) return;
+  // Handlers hold the front by plain pointer: the io_context they wait in is the front's own member.
+  auto& context = *iocs[nextContext_++ % iocs.size()];
+  l->acceptor.async_accept(context.get_executor(), [self = this, l](boost::system::error_code ec, tcp::socket socket) {
+    if (l->closed || self->stopping) return;
+    if (!ec) {
+      self->admit(std::move(socket), l->id);
+      return self->accept(l);
+    }
+    if (ec == net::error::operation_aborted) return;
+    if (acceptFailureIsFatal(ec)) {
+      if (l->loopback && self->onFailure_) {
+        self->onFailure_("accept failed: " + ec.message());
+      } else {
+        spdlog::info("listener stopped accepting: {}", ec.message());
+      }
+      return;
+    }
+    l->retry.expires_after(std::chrono::milliseconds(50));
+    l->retry.async_wait([self, l](boost::system::error_code waitEc) {
+      if (!waitEc) self->accept(l);
+    });
+  });
+}
+
+void HttpFront::Impl::admit(tcp::socket socket, int listenerId) {
+  auto conn = std::make_shared<Connection>(this, std::move(socket), listenerId);
+  conn->registryEntry = registerConnection(conn);
+  if (connCount_ > options.maxConnections) makeRoom(conn);
+  conn->start();
+}
+
+void HttpFront::Impl::serve(std::function<void(const std::string&)> onFailure) {
+  {
+    std::lock_guard lock(listenersMu_);
+    onFailure_ = std::move(onFailure);
+    serving_ = true;
+    for (auto& [id, l] : listeners_) startAccepting(l);
+  }
+  for (auto& c : iocs) work_.push_back(net::make_work_guard(*c));
+  for (auto& c : iocs) {
+    ioThreads_.emplace_back([ctx = c.get()] {
+      for (;;) {
+        try {
+          ctx->run();
+          return;
+        } catch (const std::exception& e) {
+          spdlog::info("HTTP front: {}", e.what());
+        }
+      }
+    });
+  }
+}
+
+bool HttpFront::Impl::shutdown(std::chrono::milliseconds grace) {
+  stopping = true;
+  std::map<int, std::shared_ptr<Listener>> closing;
+  bool wasServing = false;
+  {
+    std::lock_guard lock(listenersMu_);
+    closing.swap(listeners_);
+    wasServing = serving_;
+    serving_ = false;
+  }
+  for (auto& entry : closing) {
+    std::shared_ptr<Listener> l = entry.second;
+    l->closed = true;
+    if (wasServing) {
+      net::post(l->acceptor.get_executor(), [l] {
+        boost::system::error_code ec;
+        l->acceptor.close(ec);
+        l->retry.cancel();
+      });
     }
   }
-}
-
-void HttpFront::configure() {
-  svr_.set_socket_options([](socket_t sock) { platform::setListenerSocketOptions(sock); });
-  svr_.set_tcp_nodelay(true);
-  // The time-out bounds every read of a request, the header above all: a client that opens a
-  // connection and sends nothing cannot hold a worker for longer.
-  svr_.set_read_timeout(kReadHeaderTimeout);
-  svr_.set_keep_alive_timeout(2);
-  svr_.set_payload_max_length(kMaxRequestBody);
-  svr_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-    return handleBeforeRouting(req, res) ? httplib::Server::HandlerResponse::Handled
-                                         : httplib::Server::HandlerResponse::Unhandled;
-  });
-  // Every path of the table answers every method; each handler checks the methods it accepts.
-  for (const auto& route : routes_.routes()) {
-    const Route* r = &route;
-    auto handler = [this, r](const httplib::Request& req, httplib::Response& res) { runRoute(*r, req, res); };
-    // The table's paths hold only letters, digits, '/', '-' and '_', so each is its own exact pattern.
-    svr_.Get(r->path, handler);
-    svr_.Post(r->path, handler);
-    svr_.Put(r->path, handler);
-    svr_.Patch(r->path, handler);
-    svr_.Delete(r->path, handler);
-    svr_.Options(r->path, handler);
+  if (!wasServing) return true;
+  for (auto& c : liveConnections()) c->stopRequested();
+  bool finished = false;
+  {
+    std::unique_lock lock(connMu_);
+    finished = connCv_.wait_for(lock, grace, [&] { return conns_.empty() && poolBusy_ == 0; });
   }
-}
-
-bool HttpFront::handleBeforeRouting(const httplib::Request& req, httplib::Response& res) {
-  // Nothing is compressed: everything travels over loopback, where compressing a 24 MB place database
-  // for every page load would only cost time.
-  auto& mutableReq = const_cast<httplib::Request&>(req);
-  mutableReq.headers.erase("Accept-Encoding");
-  // A POST without Content-Length or chunked framing has an empty body (RFC 9112 section 6.3);
-  // httplib would refuse it, while clients such as curl -X POST send exactly that.
-  bool bodyMethod = req.method == "POST" || req.method == "PUT" || req.method == "PATCH";
-  if (bodyMethod && !req.has_header("Content-Length") && !req.has_header("Transfer-Encoding")) {
-    mutableReq.set_header("Content-Length", "0");
-  }
-  // The server library enforces its body limit only on bodies with a declared length; a chunked body
-  // could grow without bound. Nothing the page sends is chunked, so such bodies are refused.
-  if (req.has_header("Transfer-Encoding")) {
-    HttpResponse reply;
-    writeError(reply, 411, "request body needs a Content-Length");
-    reply.setHeader("Connection", "close");
-    toLibrary(reply, res);
-    return true;
-  }
-  if (routes_.find(req.path)) return false;  // httplib reads the body, then runRoute answers
-  // A request for a static file is answered before its body (if any) is read; closing the connection
-  // afterwards keeps an unread body from being taken for the next request.
-  if (req.has_header("Content-Length") || req.has_header("Transfer-Encoding")) res.set_header("Connection", "close");
-  HttpRequest ours = fromLibrary(req);
-  HttpResponse reply;
-  if (authMiddleware(rt_, ours, reply)) serveStatic(ours, reply);
-  toLibrary(reply, res);
+  stopContexts();
+  if (!finished) return false;
+  pool_.join();
   return true;
 }
 
-void HttpFront::serveStatic(const HttpRequest& req, HttpResponse& res) {
-  std::string_view name = req.path;
-  if (name == "/") name = "/index.html";
-  const StaticFile* file = name.size() > 1 ? findStaticFile(name.substr(1)) : nullptr;
-  if (!file) {
-    writeError(res, 404, "404 page not found");
-    return;
-  }
-  res.status = 200;
-  res.setHeader("Cache-Control", "no-store");
-  res.setHeader("X-Content-Type-Options", "nosniff");
-  res.setStoredContent(file->content, std::string(file->contentType));
-}
+HttpFront::HttpFront(appRuntime& rt, const RouteTable& routes, FrontOptions options)
+    : impl_(std::make_shared<Impl>(rt, routes, options)) {}
 
-void HttpFront::runRoute(const Route& route, const httplib::Request& req, httplib::Response& res) {
-  HttpRequest ours = fromLibrary(req);
-  HttpResponse reply;
-  if (route.admission == Admission::Open || authMiddleware(rt_, ours, reply)) route.handler(ours, reply);
-  toLibrary(reply, res);
-}
+HttpFront::~HttpFront() = default;
 
 Result<int> HttpFront::bindLoopback(int port) {
-  if (port == 0) {
-    int bound = svr_.bind_to_any_port("127.0.0.1");
-    if (bound <= 0) return Error{"listen tcp 127.0.0.1:0: no free port"};
-    return bound;
-  }
-  if (!svr_.bind_to_port("127.0.0.1", port)) {
-    return Error{"listen tcp 127.0.0.1:" + std::to_string(port) + ": address already in use"};
-  }
-  return port;
+  auto l = impl_->bind("127.0.0.1", port, true);
+  if (!l) return Error{l.message()};
+  boost::system::error_code ec;
+  auto endpoint = (*l)->acceptor.local_endpoint(ec);
+  if (ec) return Error{"listen tcp 127.0.0.1:" + std::to_string(port) + ": " + ec.message()};
+  return static_cast<int>(endpoint.port());
 }
 
-void HttpFront::serve(std::function<void(const std::string&)> onFailure) {
-  thread_ = std::thread([this, onFailure = std::move(onFailure)] {
-    bool ok = svr_.listen_after_bind();
-    bool expected;
-    {
-      std::lock_guard lock(doneMu_);
-      done_ = true;
-      expected = stopping_;
-    }
-    doneCv_.notify_all();
-    if (!expected && onFailure) onFailure(ok ? "server stopped unexpectedly" : "accept failed");
-  });
+Result<std::shared_ptr<Closable>> HttpFront::addListener(const std::string& address, int port) {
+  std::string host = trimSpace(address);
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  if (host.empty()) return Error{"listen tcp :" + std::to_string(port) + ": no address"};
+  auto l = impl_->bind(host, port, false);
+  if (!l) return Error{l.message()};
+  return std::shared_ptr<Closable>(std::make_shared<ListenerHandle>(impl_, (*l)->id));
 }
 
-bool HttpFront::shutdown(std::chrono::milliseconds grace) {
-  {
-    std::lock_guard lock(doneMu_);
-    stopping_ = true;
-  }
-  svr_.stop();
-  if (!thread_.joinable()) return true;
-  std::unique_lock lock(doneMu_);
-  bool finished = doneCv_.wait_for(lock, grace, [&] { return done_; });
-  lock.unlock();
-  if (finished) {
-    thread_.join();
-    return true;
-  }
-  abandoned_ = true;
-  return false;
-}
+void HttpFront::serve(std::function<void(const std::string&)> onFailure) { impl_->serve(std::move(onFailure)); }
+
+bool HttpFront::shutdown(std::chrono::milliseconds grace) { return impl_->shutdown(grace); }
 
 }  // namespace lumivar

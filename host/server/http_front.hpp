@@ -1,18 +1,29 @@
-// The HTTP server in front of the route table: listening, admission, static files, and a graceful stop.
+// The HTTP server in front of the route table. Event-driven: a few I/O threads serve every connection;
+// a slow client costs a timer, never a thread. Handlers marked `waits` run on a small worker pool and
+// post their reply back; the others run on the I/O thread.
+//
+// House rules of the front (the README's developer notes list them too):
+// - the whole request head within 8 s of the connection (or of the first byte of a later request on
+//   a kept-alive connection); a kept-alive connection idle for 5 s is closed;
+// - a body arrives at no less than 64 KiB/s after its head (2 s of slack on top);
+// - the head is judged (Host, Origin, path, framing, content type, declared length) before a byte of
+//   body is read; a refusal is sent and the connection closed;
+// - at most 512 connections; a new one past the cap closes the connection idle longest (else the
+//   oldest still sending its head, else the new one);
+// - pipelined requests are answered in order, one at a time per connection;
+// - a graceful stop stops accepting on every listener, closes connections between requests, and
+//   waits up to its grace time for requests in progress.
+// The Beast types stay inside the front's .cpp files.
 #pragma once
 
-#include <httplib.h>
-
 #include <chrono>
-#include <condition_variable>
+#include <cstddef>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "common/result.hpp"
-#include "server/http_message.hpp"
+#include "server/closable.hpp"
 #include "server/route_table.hpp"
 
 namespace lumivar {
@@ -20,40 +31,45 @@ namespace lumivar {
 class appRuntime;
 
 inline constexpr std::chrono::seconds kReadHeaderTimeout{8};
-inline constexpr size_t kMaxRequestBody = 4u << 20;  // above every handler's own limit
+inline constexpr std::chrono::seconds kKeepAliveIdle{5};
+inline constexpr size_t kMinBodyBytesPerSecond = 64u << 10;
+inline constexpr size_t kMaxConnections = 512;
+
+struct FrontOptions {
+  int ioThreads = 0;  // 0: half the processor cores, at least 2 and at most 4
+  int workerThreads = 8;
+  size_t maxConnections = kMaxConnections;
+};
 
 class HttpFront {
  public:
-  HttpFront(appRuntime& rt, const RouteTable& routes);
+  HttpFront(appRuntime& rt, const RouteTable& routes, FrontOptions options = {});
   ~HttpFront();
   HttpFront(const HttpFront&) = delete;
   HttpFront& operator=(const HttpFront&) = delete;
 
-  /** Binds 127.0.0.1:port (port 0: a free port the system picks) and returns the bound port. */
+  /** Binds the loopback listener on 127.0.0.1:port (port 0: a free port the system picks) and
+   *  returns the bound port. Its failure while serving ends the server (the `serve` callback). */
   Result<int> bindLoopback(int port);
 
-  /** Serves on a background thread. `onFailure` runs when serving ends other than through shutdown. */
+  /** Binds one more listener (an IPv4 or IPv6 address; "" is refused) with the same routes and
+   *  admission. Closing the handle stops only that listener and the connections it took. Accepting
+   *  starts at once when the server is serving, else when it starts. */
+  Result<std::shared_ptr<Closable>> addListener(const std::string& address, int port);
+
+  /** Starts the I/O threads. `onFailure` runs when the loopback listener fails other than through a
+   *  stop. */
   void serve(std::function<void(const std::string&)> onFailure);
 
-  /** Stops accepting and waits up to `grace` for requests in progress. True when everything ended;
-   *  false when requests were still running (the serving thread is then left to the process exit). */
+  /** Stops accepting on every listener, closes connections waiting between requests, and waits up to
+   *  `grace` for requests in progress. True when everything ended; false when handlers were still
+   *  running (their threads are then left to the process exit and this object must not be freed). */
   bool shutdown(std::chrono::milliseconds grace);
 
- private:
-  void configure();
-  bool handleBeforeRouting(const httplib::Request& req, httplib::Response& res);
-  void serveStatic(const HttpRequest& req, HttpResponse& res);
-  void runRoute(const Route& route, const httplib::Request& req, httplib::Response& res);
+  class Impl;
 
-  appRuntime& rt_;
-  const RouteTable& routes_;
-  httplib::Server svr_;
-  std::thread thread_;
-  std::mutex doneMu_;
-  std::condition_variable doneCv_;
-  bool done_ = false;
-  bool stopping_ = false;
-  bool abandoned_ = false;
+ private:
+  std::shared_ptr<Impl> impl_;
 };
 
 }  // namespace lumivar

@@ -14,6 +14,7 @@
 #include "common/timings.hpp"
 #include "config/config_file.hpp"
 #include "gps/gps_config.hpp"
+#include "integrations/logger_connectors.hpp"
 #include "integrations/logger_control.hpp"
 #include "launch/browser_mode.hpp"
 #include "launch/identity.hpp"
@@ -47,10 +48,6 @@ struct ServerParts {
   RouteTable routes;
   std::unique_ptr<HttpFront> front;
 };
-
-int chooseLoopbackPort(int64_t configured) {
-  return (configured >= 1024 && configured <= 65535) ? static_cast<int>(configured) : static_cast<int>(kDefaultPort);
-}
 
 // Another process listens on the configured port. When it is this program in the same mode, open a
 // window onto it and report that this process has nothing more to do.
@@ -91,8 +88,12 @@ Status openOperatorWindow(appRuntime& rt, const std::string& configuredMode) {
     url = rt.launchURL;
   }
   std::string browserMode = browserModeForThisRun(configuredMode, url);
+  // Sessions are swept in every mode, so that pages opened by hand (browser mode "none", or beside the
+  // native window) cannot grow the table; only managed windows can stop the server.
+  rt.windowManaged = browserMode != kBrowserWebView2 && browserMode != kBrowserNone;
+  rt.windowLaunchTime = appRuntime::Clock::now();
+  monitorLocalWindows(rt);
   if (browserMode == kBrowserWebView2) {
-    rt.windowManaged = false;
     std::string windowURL = testWindowURL().empty() ? url : testWindowURL();
     auto st = runNativeAppWindow(windowURL, &rt.shutdown, [&rt] { rt.signalShutdown(); });
     if (!st) {
@@ -103,9 +104,6 @@ Status openOperatorWindow(appRuntime& rt, const std::string& configuredMode) {
     }
     return {};
   }
-  rt.windowManaged = browserMode != kBrowserNone;
-  rt.windowLaunchTime = appRuntime::Clock::now();
-  if (rt.windowManaged) monitorLocalWindows(rt);
   if (!launchAppWindowWithRetry(url, browserMode, 2) && rt.windowManaged) {
     spdlog::info("browser could not be opened automatically; the server will stop if no local window connects");
   }
@@ -115,6 +113,10 @@ Status openOperatorWindow(appRuntime& rt, const std::string& configuredMode) {
 }  // namespace
 
 bool serverLeftRequestsRunning() { return requestsLeftRunning; }
+
+int chooseLoopbackPort(int64_t configured) {
+  return (configured >= 1024 && configured <= 65535) ? static_cast<int>(configured) : static_cast<int>(kDefaultPort);
+}
 
 Status runIntegration(const std::string& mode) {
   std::string path = configFilePath();
@@ -163,6 +165,7 @@ Status runIntegration(const std::string& mode) {
     rt.lanWarning.clear();
   }
   spdlog::info("{} local listener bound at {}", mode, address);
+  registerLoggerConnectors();
   if (auto st = startConfiguredListeners(rt); !st) spdlog::info("integration listeners: {}", st.message());
 
   parts->front->serve([&rt](const std::string& err) {

@@ -4,6 +4,7 @@
 #include "config/config_changes.hpp"
 #include "config/config_endpoint.hpp"
 #include "gps/gps_endpoints.hpp"
+#include "integrations/logger_endpoints.hpp"
 #include "launch/mode_endpoints.hpp"
 #include "server/app_runtime.hpp"
 #include "server/route_table.hpp"
@@ -34,7 +35,8 @@ RouteTable buildRouteTable(appRuntime& rt) {
   t.add({"/api/dxcluster/disconnect", Admission::Station, true, bindRT(handleClusterDisconnect), false, kSmallBody});
   t.add({"/api/dxcluster/command", Admission::Station, true, bindRT(handleClusterCommand), true,
          kClusterCommandBodyLimit});
-  t.add({"/api/config", Admission::Station, true, bindRT(handleConfig), false, kConfigBodyLimit});
+  // Applying a save can move the GPS receiver, restart connectors and rebind the shack-network listener.
+  t.add({"/api/config", Admission::Station, true, bindRT(handleConfig), true, kConfigBodyLimit});
   t.add({"/api/connectivity", Admission::Station, true, bindRT(handleConnectivity), true});
   t.add({"/api/solar", Admission::Station, false, bindRT(handleSolar), true});
   t.add({"/api/geocode", Admission::Station, false, bindRT(handleGeocode), true});
@@ -43,6 +45,9 @@ RouteTable buildRouteTable(appRuntime& rt) {
   t.add({"/api/gps/connect", Admission::Station, true, bindRT(handleGPSConnect), true});
   t.add({"/api/gps/disconnect", Admission::Station, true, bindRT(handleGPSDisconnect), true, kSmallBody});
   t.add({"/api/gps/detect", Admission::Station, false, bindRT(handleGPSDetect), true});
+  t.add({"/api/logger/config", Admission::Station, true, bindRT(handleLoggerConfig), true, kLoggerBodyLimit});
+  t.add({"/api/logger/test", Admission::Station, false, bindRT(handleLoggerTest), true, kLoggerBodyLimit});
+  t.add({"/api/logger/send", Admission::Station, true, bindRT(handleLoggerSend), true, kLoggerBodyLimit});
   return t;
 }
 

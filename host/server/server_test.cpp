@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "server/admission.hpp"
 #include "server/app_runtime.hpp"
 #include "server/response.hpp"
+#include "server/run_integration.hpp"
 #include "server/server_endpoints.hpp"
 
 namespace lumivar {
@@ -38,41 +42,72 @@ TEST(Admission, LoopbackHosts) {
   for (const auto& [host, want] : cases) EXPECT_EQ(isLoopbackHost(host), want) << host;
 }
 
-TEST(Admission, HostAndOriginRules) {
+// Remote address x Host x Origin. Only a request from this computer, addressed to this listener by a
+// loopback name and from no other web page, passes without the station token; a loopback Host header
+// alone admits nobody.
+TEST(Admission, RemoteHostAndOriginTable) {
   appRuntime rt("integration", defaultConfig(), "");
-  auto request = [](const char* host, const char* origin) {
-    HttpRequest req;
-    req.remoteAddr = "127.0.0.1";
-    req.localPort = 17835;
-    req.path = "/api/status";
-    if (host) req.setHeader("Host", host);
-    if (origin) req.setHeader("Origin", origin);
-    return req;
-  };
+  appConfig lanCfg = defaultConfig();
+  lanCfg.AllowShackNetwork = true;
+  lanCfg.LANAuthToken = "tok-123";
+  appRuntime lan("lan", lanCfg, "");
   struct Case {
-    const char* host;
-    const char* origin;
+    appRuntime* runtime;
+    const char* remote;
+    std::vector<std::string> hosts;
+    std::vector<std::string> origins;
     int status;  // 0: admitted
   };
+  const char* own = "127.0.0.1:17835";
+  const char* page = "http://127.0.0.1:17835";
   const Case cases[] = {
-      {"127.0.0.1:17835", nullptr, 0},
-      {"LOCALHOST:17835", nullptr, 0},
-      {"[::1]:17835", nullptr, 0},
-      {"127.0.0.1:17835", "http://127.0.0.1:17835", 0},
-      {"127.0.0.1:17835", "http://evil.example", 403},
-      {"127.0.0.1:17835", "null", 403},
-      {"rebound.example:17835", nullptr, 403},
-      {"127.0.0.1:80", nullptr, 403},
-      {nullptr, nullptr, 403},
+      {&rt, "127.0.0.1", {own}, {}, 0},
+      {&rt, "127.0.0.1", {"LOCALHOST:17835"}, {}, 0},
+      {&rt, "127.0.0.1", {"[::1]:17835"}, {}, 0},
+      {&rt, "::1", {own}, {page}, 0},
+      {&rt, "::ffff:127.0.0.1", {own}, {}, 0},
+      {&rt, "127.0.0.1", {own}, {"http://evil.example"}, 403},
+      {&rt, "127.0.0.1", {own}, {"null"}, 403},
+      {&rt, "127.0.0.1", {own}, {""}, 403},
+      {&rt, "127.0.0.1", {own}, {page, "http://evil.example"}, 403},
+      {&rt, "127.0.0.1", {own}, {page, page}, 403},
+      {&rt, "127.0.0.1", {own, "evil.example"}, {}, 403},
+      {&rt, "127.0.0.1", {"rebound.example:17835"}, {}, 403},
+      {&rt, "127.0.0.1", {"127.0.0.1:80"}, {}, 403},
+      {&rt, "127.0.0.1", {}, {}, 403},
+      // Another computer naming our loopback address is still another computer.
+      {&rt, "192.168.1.50", {own}, {}, 403},
+      {&rt, "192.168.1.50", {own}, {page}, 403},
+      {&rt, "::ffff:192.168.1.50", {"localhost:17835"}, {}, 403},
+      {&rt, "", {own}, {}, 403},
+      // With shack-network access on it is sent to the login page instead (no token cookie).
+      {&lan, "192.168.1.50", {own}, {}, 302},
+      {&lan, "127.0.0.1", {own}, {}, 0},
   };
   for (const auto& c : cases) {
+    HttpRequest req;
+    req.remoteAddr = c.remote;
+    req.localPort = 17835;
+    req.path = "/api/status";
+    for (const auto& h : c.hosts) req.headers.emplace("Host", h);
+    for (const auto& o : c.origins) req.headers.emplace("Origin", o);
     HttpResponse res;
-    bool pass = authMiddleware(rt, request(c.host, c.origin), res);
-    EXPECT_EQ(pass, c.status == 0) << (c.host ? c.host : "(none)") << " " << (c.origin ? c.origin : "");
+    bool pass = authMiddleware(*c.runtime, req, res);
+    std::string what = std::string(c.remote) + " Host=" + ::testing::PrintToString(c.hosts) +
+                       " Origin=" + ::testing::PrintToString(c.origins);
+    EXPECT_EQ(pass, c.status == 0) << what;
     if (c.status) {
-      EXPECT_EQ(res.status, c.status);
+      EXPECT_EQ(res.status, c.status) << what;
     }
   }
+}
+
+TEST(LoopbackPort, ConfiguredPortWithinTheDocumentedRange) {
+  const std::pair<int64_t, int> cases[] = {
+      {0, 17835},     {80, 17835},    {1023, 17835},  {1024, 1024},   {1025, 1025}, {18700, 18700},
+      {65534, 65534}, {65535, 65535}, {65536, 17835}, {70000, 17835}, {-1, 17835},
+  };
+  for (const auto& [configured, want] : cases) EXPECT_EQ(chooseLoopbackPort(configured), want) << configured;
 }
 
 TEST(Admission, ShackNetworkNeedsTheTokenCookie) {

@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
@@ -74,6 +75,14 @@ void recordSession(appRuntime& rt, const HttpRequest& req, HttpResponse& res, bo
   size_t live = 0;
   {
     std::lock_guard lock(rt.localWindowMu);
+    if (!rt.localWindows.count(request->id) && rt.localWindows.size() >= kMaxLocalWindows) {
+      // A full table gives up the session heard from longest ago; real windows ping every 5 s.
+      auto oldest = std::min_element(rt.localWindows.begin(), rt.localWindows.end(), [](const auto& a, const auto& b) {
+        return a.second.lastSeen < b.second.lastSeen;
+      });
+      rt.localWindows.erase(oldest);
+      ++rt.localWindowGeneration;
+    }
     auto& session = rt.localWindows[request->id];
     session.lastSeen = Clock::now();
     if (!request->instance.empty() && !earlierLoad(request->instance, session.instance)) {
@@ -160,7 +169,8 @@ void monitorLocalWindows(appRuntime& rt) {
           if (removed) generation = ++rt.localWindowGeneration;
           armed = removed && rt.localWindows.empty();
         } else {
-          neverSeen = rt.windowLaunchTime != Clock::time_point{} && now - rt.windowLaunchTime > firstWindowWait;
+          neverSeen = rt.windowManaged && rt.windowLaunchTime != Clock::time_point{} &&
+                      now - rt.windowLaunchTime > firstWindowWait;
         }
       }
       if (armed) scheduleWindowManagedShutdown(rt, generation);

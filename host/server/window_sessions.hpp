@@ -5,11 +5,15 @@
 
 #include "server/http_message.hpp"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace lumivar {
 
 class appRuntime;
+
+/** The most window sessions kept at once; a new one past it replaces the one heard from longest ago. */
+inline constexpr size_t kMaxLocalWindows = 256;
 
 /** POST {"id"}: records the session; replies ok and the number of live sessions. */
 void handleWindowOpen(appRuntime& rt, const HttpRequest& req, HttpResponse& res);
@@ -21,7 +25,8 @@ void handleWindowClose(appRuntime& rt, const HttpRequest& req, HttpResponse& res
 /** Stops the server after the close grace when, by then, no session is left and nothing changed. */
 void scheduleWindowManagedShutdown(appRuntime& rt, uint64_t generation);
 
-/** Starts the task that sweeps silent sessions and applies the rule for a window that never came. */
+/** Starts the task that sweeps silent sessions (in every browser mode) and, for managed windows, applies
+ *  the rule for a window that never came. */
 void monitorLocalWindows(appRuntime& rt);
 
 }  // namespace lumivar

@@ -2,34 +2,8 @@
 // settings, spots and console lines in the status, an operator command, disconnect, and the stop.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import net from 'node:net';
+import { startClusterNode } from './helpers/clusterNode.mjs';
 import { makeHome, freePort, startHost } from './helpers/host.mjs';
-
-/** A cluster node stand-in: records each line a client sends and lets the test write to it. */
-function startNode() {
-  const node = { lines: [], sockets: [], ended: false };
-  node.server = net.createServer((sock) => {
-    node.sockets.push(sock);
-    let buf = '';
-    sock.on('data', (d) => {
-      buf += d.toString('utf8');
-      let i;
-      while ((i = buf.indexOf('\r\n')) >= 0) {
-        node.lines.push(buf.slice(0, i));
-        buf = buf.slice(i + 2);
-      }
-    });
-    sock.on('end', () => (node.ended = true));
-    sock.on('error', () => (node.ended = true));
-  });
-  node.send = (text) => node.sockets.at(-1).write(text);
-  return new Promise((resolve) => {
-    node.server.listen(0, '127.0.0.1', () => {
-      node.port = node.server.address().port;
-      resolve(node);
-    });
-  });
-}
 
 async function waitFor(check, what, limitMs = 10000) {
   const end = Date.now() + limitMs;
@@ -54,7 +28,7 @@ async function post(host, path, body) {
 const status = async (host) => (await fetch(host.base + '/api/status')).json();
 
 test('cluster session through the host routes', async () => {
-  const node = await startNode();
+  const node = await startClusterNode();
   const home = makeHome();
   const port = await freePort();
   home.writeConfig({

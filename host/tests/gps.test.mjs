@@ -207,3 +207,40 @@ test('start-up connects when auto-connect is set, and logs why when it cannot', 
     home.cleanup();
   }
 });
+
+test('saving the settings connects the receiver when auto-connect is set and stops it when cleared', async () => {
+  const home = makeHome();
+  const link = path.join(home.root, 'gps-saved');
+  const receiver = await startReceiver(link);
+  try {
+    await withHost({}, async ({ base }) => {
+      const cfg = await getJSON(base, '/api/config');
+      const save = async (changes) => {
+        const res = await post(base, '/api/config', { ...cfg, ...changes });
+        assert.equal(res.status, 200, res.text);
+        return JSON.parse(res.text).message;
+      };
+      const saved = { gps_port: ` ${link} `, gps_baud: 9600, gps_auto_connect: true };
+      assert.equal(await save(saved), 'Configuration saved and enabled services were applied immediately.');
+      const first = await waitUntil(async () => {
+        const s = await getJSON(base, '/api/gps/status');
+        return s.fix.valid ? s : null;
+      }, 15000, 'a fix after saving');
+      assert.deepEqual([first.port, first.baud, first.auto_connect], [link, 9600, true]);
+      assert.equal((await getJSON(base, '/api/config')).gps_port, link);
+
+      // Other settings saved with the same GPS settings leave the connection as it is.
+      await save({ ...saved, callsign: 'K1ABC', gps_auto_apply: false });
+      const kept = await getJSON(base, '/api/gps/status');
+      assert.deepEqual([kept.connected, kept.started_at, kept.auto_apply], [true, first.started_at, false]);
+
+      await save({ ...saved, gps_auto_connect: false });
+      assert.equal((await getJSON(base, '/api/gps/status')).connected, false);
+      const types = gpsEvents(await getJSON(base, '/api/status')).map((e) => e.type);
+      assert.equal(types.filter((t) => t === 'connected').length, 1);
+    });
+  } finally {
+    await receiver.stop();
+    home.cleanup();
+  }
+});

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import http from 'node:http';
 import net from 'node:net';
 import { readFileSync, existsSync, statSync } from 'node:fs';
-import { makeHome, freePort, portIsFree, startHost, rawRequest } from './helpers/host.mjs';
+import { makeHome, freePort, portIsFree, startHost, rawRequest, parseResponses } from './helpers/host.mjs';
 
 /** GET (or another method) with headers fetch() would not let us set. */
 function request(port, path, { method = 'GET', headers = {}, body } = {}) {
@@ -238,24 +238,39 @@ test('Safe Mode turns modules off for the run without touching the file', async 
   home.cleanup();
 });
 
-test('malformed requests never stop the server', async () => {
+test('malformed requests get their refusal and never stop the server', async () => {
   await withHost({}, async (host) => {
     const p = host.port;
+    const built = readFileSync(new URL('../../build/static/app.js', import.meta.url), 'latin1');
+    // [request, status, body or null]. Replies to requests that keep the connection open arrive before
+    // the exchange times out; refusals close it.
     const junk = [
-      'GARBAGE\r\n\r\n',
-      `GET /${'a'.repeat(20000)} HTTP/1.1\r\nHost: 127.0.0.1:${p}\r\n\r\n`,
-      `GET /api/status?${'q=%ff%00&'.repeat(900)} HTTP/1.1\r\nHost: 127.0.0.1:${p}\r\n\r\n`,
-      `GET /app.js HTTP/1.1\r\nHost: 127.0.0.1:${p}\r\nRange: bytes=${'1'.repeat(7000)}-\r\n\r\n`,
-      `GET /app.js HTTP/1.1\r\nHost: 127.0.0.1:${p}\r\nRange: bytes=${'0-1,'.repeat(1500)}0-1\r\n\r\n`,
-      `GET / HTTP/1.1\r\nHost: 127.0.0.1:${p}\r\nX-Big: ${'b'.repeat(100000)}\r\n\r\n`,
-      `POST /api/version HTTP/1.1\r\nHost: 127.0.0.1:${p}\r\nContent-Length: 99999999999\r\n\r\nxx`,
-      `POST /api/status HTTP/1.1\r\nHost: 127.0.0.1:${p}\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n`,
-      `POST /api/status HTTP/1.1\r\nHost: 127.0.0.1:${p}\r\nContent-Type: application/json\r\nContent-Length: 5\r\n\r\n{{{{{`,
-      '\x00\x01\x02\xff'.repeat(1000),
+      ['GARBAGE\r\n\r\n', 400, 'malformed request\n'],
+      [`GET /${'a'.repeat(20000)} HTTP/1.1\r\nHost: 127.0.0.1:${p}\r\n\r\n`, 404, '404 page not found\n'],
+      [`GET /api/status?${'q=%ff%00&'.repeat(900)} HTTP/1.1\r\nHost: 127.0.0.1:${p}\r\n\r\n`, 200, null],
+      [`GET /app.js HTTP/1.1\r\nHost: 127.0.0.1:${p}\r\nRange: bytes=${'1'.repeat(7000)}-\r\n\r\n`, 200, built],
+      [`GET /app.js HTTP/1.1\r\nHost: 127.0.0.1:${p}\r\nRange: bytes=${'0-1,'.repeat(1500)}0-1\r\n\r\n`, 200, built],
+      [`GET / HTTP/1.1\r\nHost: 127.0.0.1:${p}\r\nX-Big: ${'b'.repeat(100000)}\r\n\r\n`, 431, 'request head too large\n'],
+      // A body above what the route reads is left unread: the handler answers without it.
+      [`POST /api/version HTTP/1.1\r\nHost: 127.0.0.1:${p}\r\nContent-Length: 99999999999\r\n\r\nxx`, 200, null],
+      [`POST /api/status HTTP/1.1\r\nHost: 127.0.0.1:${p}\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n`, 411, 'request body needs a Content-Length\n'],
+      [`POST /api/status HTTP/1.1\r\nHost: 127.0.0.1:${p}\r\nContent-Type: application/json\r\nContent-Length: 5\r\n\r\n{{{{{`, 200, null],
+      ['\x00\x01\x02\xff'.repeat(1000), 400, 'malformed request\n'],
     ];
-    await Promise.all(junk.map((text) => rawRequest(p, text, 2000)));
-    const big = await request(p, '/api/version', { method: 'POST', body: 'x'.repeat(5 << 20), headers: { 'Content-Type': 'application/json' } }).catch(() => ({ status: 0 }));
-    assert.notEqual(big.status, 200);
+    const replies = await Promise.all(junk.map(([text]) => rawRequest(p, text, 2000)));
+    junk.forEach(([text, status, body], i) => {
+      const [reply, ...more] = parseResponses(replies[i]);
+      const what = JSON.stringify(text.slice(0, 40));
+      assert.equal(more.length, 0, what);
+      assert.equal(reply?.status, status, what);
+      if (body !== null) assert.equal(reply.body, body, what);
+    });
+    // A body larger than the route reads gets the route's own refusal, not a dropped connection.
+    const body = 'x'.repeat(5 << 20);
+    const headers = { 'Content-Type': 'application/json', 'Content-Length': body.length };
+    const big = await request(p, '/api/window/open', { method: 'POST', body, headers });
+    assert.equal(big.status, 400);
+    assert.equal(big.body, 'invalid window-session request\n');
     const ready = await request(p, '/api/ready');
     assert.equal(ready.status, 204);
   });

@@ -180,3 +180,33 @@ test('Local / Offline Mode copies the application and opens it from disk by a pr
   assert.ok(existsSync(path.join(local, 'ORVEXLumivar', 'EdgeProfile')));
   home.cleanup();
 });
+
+test('browser mode none: the session table is capped and silent sessions are swept', async () => {
+  const home = makeHome();
+  home.writeConfig({ port: await freePort() });
+  const host = startHost(home, { env: { LUMIVAR_TEST_TIMINGS: 'sweep=100,stale=2000' } });
+  await host.ready;
+  try {
+    // Many pages at once never grow the table past its cap.
+    let most = 0;
+    for (let batch = 0; batch < 6; batch++) {
+      const replies = await Promise.all(
+        Array.from({ length: 50 }, (_, i) => post(host.base, '/api/window/open', { id: `window-${batch}-${String(i).padStart(3, '0')}` })),
+      );
+      for (const r of replies) most = Math.max(most, JSON.parse(r.text).local_windows);
+    }
+    assert.equal(most, 256);
+    // Silent sessions go after the stale time; a page that keeps pinging stays, alone.
+    let live = 0;
+    const end = Date.now() + 15000;
+    do {
+      await new Promise((r) => setTimeout(r, 200));
+      live = JSON.parse((await post(host.base, '/api/window/ping', { id: 'window-keeper' })).text).local_windows;
+    } while (live !== 1 && Date.now() < end);
+    assert.equal(live, 1);
+    assert.equal(await within(host.exited, 300), 'still running');
+  } finally {
+    await host.stop();
+    home.cleanup();
+  }
+});

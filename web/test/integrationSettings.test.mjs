@@ -77,6 +77,26 @@ test('collect: the stored token and browser preference are kept, typed values an
   assert.deepEqual([typed.lan_auth_token, 'lan_auth_token_clear' in typed], ['new-token', false]);
 });
 
+test('collect: the GPS members come from the GPS panel controls, device paths as written', () => {
+  const working = { ...fromHost(), gps_port: 'COM3', gps_baud: 9600, gps_stale_seconds: 20, gps_auto_apply: false };
+  const form = formFor(working);
+  const gps = (sent) => [sent.gps_port, sent.gps_baud, sent.gps_auto_connect, sent.gps_auto_apply, sent.gps_auto_recalculate, sent.gps_stale_seconds];
+  // No GPS panel on the page: the working values go back unchanged.
+  assert.deepEqual(gps(collectIntegrationConfig(working, form)), ['COM3', 9600, false, false, false, 20]);
+
+  const byID = '/dev/serial/by-id/usb-u-blox_AG_GNSS_Receiver-if00';
+  form.set('gpsPortSelect', ` ${byID} `);
+  form.set('gpsBaudSelect', '38400');
+  form.set('gpsAutoConnect', true);
+  form.set('gpsAutoApply', true);
+  form.set('gpsAutoRecalculate', true);
+  form.set('gpsStaleSeconds', '');
+  assert.deepEqual(gps(collectIntegrationConfig(working, form)), [byID, 38400, true, true, true, 20]);
+  // A typed threshold goes as typed, so the host can refuse one out of range.
+  form.set('gpsStaleSeconds', '2');
+  assert.equal(collectIntegrationConfig(working, form).gps_stale_seconds, 2);
+});
+
 test('checks before sending', () => {
   const ok = { bind_address: '192.168.1.20', allow_shack_network: true, lan_auth_token: '' };
   const allInterfaces = 'All-interface binding is not allowed. Choose 127.0.0.1 for local use or a specific shack-network adapter address.';

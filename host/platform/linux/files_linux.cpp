@@ -1,9 +1,11 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "platform/files.hpp"
@@ -87,13 +89,16 @@ Status writeFileAtomic(const std::string& path, std::string_view data, unsigned 
 }
 
 Result<std::FILE*> openPrivateAppend(const std::string& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  // O_NONBLOCK: opening a FIFO for writing would otherwise wait for a reader for ever. The checks
+  // below refuse anything but a regular file of this user before a byte is written.
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
   if (fd < 0) return sysError("open", path, errno);
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
     ::close(fd);
     return Error{"refusing to write " + path + ": not a regular file of this user"};
   }
+  if (int flags = ::fcntl(fd, F_GETFL); flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   if ((st.st_mode & 077) != 0) ::fchmod(fd, 0600);
   std::FILE* f = ::fdopen(fd, "a");
   if (!f) {
@@ -102,6 +107,23 @@ Result<std::FILE*> openPrivateAppend(const std::string& path) {
     return sysError("fdopen", path, err);
   }
   return f;
+}
+
+int removeOwnStaleFiles(const std::string& dir, const std::string& prefix, int minAgeSeconds) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return 0;
+  int removed = 0;
+  time_t now = ::time(nullptr);
+  while (struct dirent* e = ::readdir(d)) {
+    std::string_view name(e->d_name);
+    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || now - st.st_mtime <= minAgeSeconds) continue;
+    if (::unlinkat(::dirfd(d), e->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(d);
+  return removed;
 }
 
 int fileMode(const std::string& path) {

@@ -91,10 +91,10 @@ export async function portIsFree(port) {
  * Starts the host. Resolves once it printed its ready line (with `url` and `port`), or once it exited
  * (with `code`), whichever comes first.
  */
-export function startHost(home, { args = [], env = {}, browserMode = 'none' } = {}) {
+export function startHost(home, { args = [], env = {}, browserMode = 'none', binary = hostBinary } = {}) {
   const childEnv = { ...home.env, ORVEX_BROWSER_MODE: browserMode, ...env };
   for (const [k, v] of Object.entries(childEnv)) if (v === undefined) delete childEnv[k];
-  const proc = spawn(hostBinary, args, { env: childEnv, stdio: ['ignore', 'pipe', 'pipe'] });
+  const proc = spawn(binary, args, { env: childEnv, stdio: ['ignore', 'pipe', 'pipe'] });
   const host = { proc, stdout: '', stderr: '', url: null, port: null, code: null };
   host.exited = new Promise((resolve) => {
     proc.on('exit', (code, signal) => {
@@ -141,4 +141,43 @@ export function rawRequest(port, text, timeoutMs = 3000) {
     sock.on('error', done);
     sock.write(text);
   });
+}
+
+/**
+ * Splits raw HTTP/1.1 replies, one after another as a connection carries them, into status, headers
+ * (lower-case names) and body. Replies without Content-Length have no body here (204, 304, HEAD).
+ */
+export function parseResponses(raw) {
+  const out = [];
+  let rest = raw;
+  while (rest.length > 0) {
+    const end = rest.indexOf('\r\n\r\n');
+    if (end < 0) break;
+    const [statusLine, ...lines] = rest.slice(0, end).split('\r\n');
+    const headers = {};
+    for (const line of lines) {
+      const colon = line.indexOf(':');
+      headers[line.slice(0, colon).trim().toLowerCase()] = line.slice(colon + 1).trim();
+    }
+    const length = Number(headers['content-length'] ?? 0);
+    out.push({ status: Number(statusLine.split(' ')[1]), headers, body: rest.slice(end + 4, end + 4 + length) });
+    rest = rest.slice(end + 4 + length);
+  }
+  return out;
+}
+
+/** Runs `fn(host, home)` against a host started in a fresh home (config `{ port: <free>, ...config }`),
+ *  and stops it and removes the home afterwards. Other options go to startHost. */
+export async function withHost({ config = {}, ...options }, fn) {
+  const home = makeHome();
+  home.writeConfig({ port: await freePort(), ...config });
+  const host = startHost(home, options);
+  try {
+    await host.ready;
+    if (!host.port) throw new Error(`host did not start: ${host.stderr}`);
+    await fn(host, home);
+  } finally {
+    await host.stop();
+    home.cleanup();
+  }
 }

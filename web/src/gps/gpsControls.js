@@ -4,7 +4,10 @@ import { $, esc } from '../core/dom.js';
 import { INTEGRATION_ACTIVE } from '../shell/pageMode.js';
 import { setStatus } from '../shell/status.js';
 import { state } from '../state/state.js';
+import { pageFields } from '../integrationSettings/formState.js';
+import { postIntegrationForm } from '../integrationSettings/saveConfig.js';
 import { errorText, gpsRequest } from './gpsApi.js';
+import { gpsSettingsFromControls, validGPSStaleSeconds } from './gpsSettings.js';
 import { gpsPortChoices } from './gpsStatusView.js';
 
 /** Serial speeds the host accepts. */
@@ -56,12 +59,15 @@ function fillPorts(first = '') {
 
 /**
  * Sets the controls from the configuration (`state.integrationConfig`) or, until that is loaded, from
- * the switches the host reports with the status: speed (4800 by default), auto-connect (off),
- * auto-apply (on unless false), auto-recalculate (off) and the stale threshold (15 s).
+ * the switches the host reports with the status: the configured (else the connected) port selected,
+ * speed (4800 by default), auto-connect (off), auto-apply (on unless false), auto-recalculate (off)
+ * and the stale threshold (15 s).
  */
 export function populateGPSControls(cfg = state.integrationConfig, status = state.gpsStatus) {
   const pick = (cfgKey, statusKey) => (cfg && cfg[cfgKey] !== undefined ? cfg[cfgKey] : status?.[statusKey]);
   fillPorts();
+  // The settings as saved, not a port picked since: the first choice is the configured one.
+  if ($('gpsPortSelect')?.options.length) $('gpsPortSelect').selectedIndex = 0;
   const baud = Number(cfg?.gps_baud ?? status?.baud);
   if ($('gpsBaudSelect')) $('gpsBaudSelect').value = String(GPS_BAUDS.includes(baud) ? baud : 4800);
   if ($('gpsAutoConnect')) $('gpsAutoConnect').checked = pick('gps_auto_connect', 'auto_connect') === true;
@@ -160,45 +166,30 @@ export async function disconnectGPS() {
 }
 
 /**
- * The GPS members of the integration configuration from the controls, with the previous values (or
- * 4800 and 15) where a control is missing or empty. The settings form merges these into what it saves.
+ * Save GPS Settings: the whole settings form goes to the host with the controls' GPS members, as SAVE
+ * sends it, so nothing typed elsewhere in the form is lost or half-saved. The host connects or stops
+ * the receiver when its settings changed; the panel shows that at once.
  */
-export function gpsSettingsFromControls(previous = {}) {
-  const stale = Number($('gpsStaleSeconds')?.value);
-  const checked = (id, fallback) => ($(id) ? Boolean($(id).checked) : fallback);
-  return {
-    gps_port: $('gpsPortSelect') ? selectedPort() : String(previous.gps_port ?? ''),
-    gps_baud: $('gpsBaudSelect') ? selectedBaud() : Number(previous.gps_baud) || 4800,
-    gps_auto_connect: checked('gpsAutoConnect', Boolean(previous.gps_auto_connect)),
-    gps_auto_apply: checked('gpsAutoApply', previous.gps_auto_apply !== false),
-    gps_auto_recalculate: checked('gpsAutoRecalculate', Boolean(previous.gps_auto_recalculate)),
-    gps_stale_seconds: Number.isFinite(stale) && stale !== 0 ? stale : Number(previous.gps_stale_seconds) || 15,
-  };
-}
-
-/** The stale-threshold rule of the settings: a whole number of seconds from 3 to 300. */
-export function validGPSStaleSeconds(value) {
-  const n = Number(value);
-  return Number.isInteger(n) && n >= 3 && n <= 300;
-}
-
-/** Saves the GPS settings with the rest of the integration configuration. */
 export async function saveGPSSettings() {
   if (!INTEGRATION_ACTIVE) {
     window.alert('GPS settings require Integration or shack-network access.');
     return;
   }
-  const settings = gpsSettingsFromControls(state.integrationConfig ?? {});
+  const settings = gpsSettingsFromControls(state.integrationConfig ?? {}, pageFields);
   if (!validGPSStaleSeconds(settings.gps_stale_seconds)) {
     window.alert('Stale-fix threshold must be 3-300 seconds.');
     return;
   }
   try {
-    const base = state.integrationConfig ?? (await gpsRequest('/api/config'));
-    const reply = await gpsRequest('/api/config', { method: 'POST', body: { ...base, ...settings } });
-    state.integrationConfig = { ...base, ...settings };
+    const reply = await postIntegrationForm();
     setStatus(reply?.message || 'GPS settings saved.');
   } catch (err) {
     alertError('Could not save GPS settings:', err);
+    return;
+  }
+  try {
+    applyStatus(await gpsRequest('/api/gps/status'));
+  } catch {
+    // The next status poll brings it.
   }
 }

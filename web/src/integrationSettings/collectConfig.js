@@ -1,5 +1,6 @@
 // The configuration the form sends: every member of the working configuration carried through, the
 // form's fields and module table over it. Pure: the fields come through an accessor.
+import { gpsSettingsFromControls } from '../gps/gpsSettings.js';
 import { PAGE_MODULE_DEFAULTS } from './blankConfig.js';
 import { CLEAR_TOKEN_ID, readFields } from './formFields.js';
 import { readModuleTable } from './moduleTable.js';
@@ -7,8 +8,9 @@ import { readModuleTable } from './moduleTable.js';
 /**
  * Builds the configuration to POST from the working configuration and the form. The station token and
  * the passwords are sent only when typed (empty keeps what the host holds); clearing the token is the
- * explicit `lan_auth_token_clear`. The stored browser-launch preference is kept as selected. Members
- * edited elsewhere (logger, cluster, GPS) pass through unchanged, with the GPS defaults when missing.
+ * explicit `lan_auth_token_clear`. The stored browser-launch preference is kept as selected. The GPS
+ * members come from the GPS panel's controls (the working values, or 4800 and 15, where a control is
+ * missing); members edited elsewhere (logger, cluster) pass through unchanged.
  */
 export function collectIntegrationConfig(working, access) {
   const out = structuredClone(working ?? {});
@@ -25,9 +27,7 @@ export function collectIntegrationConfig(working, access) {
   }
   out.modules = { ...modules, ...readModuleTable(access, previous) };
   out.browser_preference_version = 3;
-  out.gps_baud = Number.isInteger(working?.gps_baud) && working.gps_baud > 0 ? working.gps_baud : 4800;
-  out.gps_stale_seconds = Number.isInteger(working?.gps_stale_seconds) && working.gps_stale_seconds > 0 ? working.gps_stale_seconds : 15;
-  return out;
+  return Object.assign(out, gpsSettingsFromControls(working ?? {}, access));
 }
 
 const ALL_INTERFACES = ['0.0.0.0', '::', '[::]'];
@@ -47,5 +47,23 @@ export function integrationSaveProblem(config, { tokenSaved = false } = {}) {
     const hasToken = config.lan_auth_token !== '' || (tokenSaved && config.lan_auth_token_clear !== true);
     if (!hasToken) return 'Enter a station access token before enabling shack-network access.';
   }
+  return '';
+}
+
+// A host name or address as typed: letters, digits, dots, hyphens, and the colons and brackets of IPv6.
+const CLUSTER_HOST = /^(?:[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?\.?)+$|^\[?[0-9A-Fa-f:.]+\]?$/;
+
+/**
+ * Why the cluster settings must not be sent, or empty: a host that is not a name or address (a pasted
+ * "telnet://" address, blanks), no host while the module is on, a port outside 1-65535, or a login of
+ * more than one word (the node takes the first line as the login).
+ */
+export function clusterSettingsProblem(config) {
+  const host = String(config?.dx_cluster_host ?? '').trim();
+  const port = config?.dx_cluster_port;
+  if (host && !CLUSTER_HOST.test(host)) return 'Enter the DX cluster host as a name or address only, such as dxc.example.org.';
+  if (!host && config?.modules?.dxcluster?.enabled === true) return 'Enter a valid DX cluster host and port.';
+  if (!Number.isInteger(port) || port < 1 || port > 65535) return 'DX cluster port must be a whole number from 1 to 65535.';
+  if (/\s/.test(String(config?.dx_cluster_login_name ?? '').trim())) return 'Enter the DX cluster login as one word, normally your callsign.';
   return '';
 }

@@ -5,7 +5,8 @@
 /**
  * Kinds: "text" (trimmed), "upper" (trimmed, upper case), "port" (whole number, else the fallback),
  * "check" (boolean), "select" (the value, else the fallback), "secret" (never filled; sent as typed,
- * and an empty one keeps what the host holds).
+ * and an empty one keeps what the host holds). `fallbackKey` fills an empty field from another member
+ * (the cluster login from the station call sign).
  */
 export const FORM_FIELDS = Object.freeze([
   { id: 'integrationCallsignInput', key: 'callsign', kind: 'text' },
@@ -25,6 +26,13 @@ export const FORM_FIELDS = Object.freeze([
   { id: 'preferredCallbookSelect', key: 'preferred_callbook', kind: 'select', fallback: 'auto' },
   { id: 'autoCallbookLookupInput', key: 'auto_callbook_lookup', kind: 'check' },
   { id: 'updateManifestUrlInput', key: 'update_manifest_url', kind: 'text' },
+  { id: 'clusterHost', key: 'dx_cluster_host', kind: 'text' },
+  { id: 'clusterPort', key: 'dx_cluster_port', kind: 'port', fallback: 7373 },
+  { id: 'clusterLoginName', key: 'dx_cluster_login_name', kind: 'upper', fallbackKey: 'callsign' },
+  { id: 'clusterPassword', key: 'dx_cluster_password', kind: 'secret' },
+  { id: 'rememberClusterPasswordInput', key: 'remember_dx_cluster_password', kind: 'check' },
+  { id: 'clusterUseTLS', key: 'dx_cluster_use_tls', kind: 'check' },
+  { id: 'clusterPostLogin', key: 'dx_cluster_post_login', kind: 'text' },
 ]);
 
 /** The check box that asks the host to remove the stored station token. */
@@ -44,8 +52,11 @@ export function fillFields(config, access, fields = FORM_FIELDS) {
       case 'port':
         access.set(f.id, String(Number.isInteger(value) && value > 0 ? value : f.fallback));
         break;
-      default:
-        access.set(f.id, typeof value === 'string' && value !== '' ? value : (f.fallback ?? ''));
+      default: {
+        const other = f.fallbackKey ? config?.[f.fallbackKey] : undefined;
+        const fallback = typeof other === 'string' && other !== '' ? other : (f.fallback ?? '');
+        access.set(f.id, typeof value === 'string' && value !== '' ? value : fallback);
+      }
     }
   }
   access.set(CLEAR_TOKEN_ID, false);

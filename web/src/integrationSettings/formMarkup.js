@@ -21,6 +21,19 @@ const CONNECTIVITY = `
     ${check('autoConnectOnStartInput', 'Connect enabled internet services at start-up')}
   </div>`;
 
+const CLUSTER = `
+  <div class="form cluster-form">
+    <div class="field-grid two">
+      ${field('clusterHost', 'DX cluster host', text('clusterHost', ' placeholder="dxc.example.org"'))}
+      ${field('clusterPort', 'Cluster port', '<input id="clusterPort" type="number" min="1" max="65535" step="1">')}
+      ${field('clusterLoginName', 'Cluster login (callsign)', text('clusterLoginName', ' maxlength="20"'))}
+      ${field('clusterPassword', 'Cluster password (only when the node asks)', secret('clusterPassword'))}
+    </div>
+    ${check('rememberClusterPasswordInput', 'Remember the cluster password on this computer')}
+    ${check('clusterUseTLS', 'Connect with TLS')}
+    ${field('clusterPostLogin', 'Commands after login (one per line or separated by ;)', '<textarea id="clusterPostLogin" rows="2" autocomplete="off" spellcheck="false"></textarea>')}
+  </div>`;
+
 const CALLBOOK = `
   <div class="form">
     <div class="field-grid two">
@@ -70,7 +83,7 @@ const ACTIONS = `
 /** Card body id → its markup. The module table goes into "integrationServices" when drawn. */
 export const FORM_SECTIONS = Object.freeze({
   integrationConnectivity: CONNECTIVITY,
-  integrationClusterCallbook: CALLBOOK,
+  integrationClusterCallbook: CLUSTER + CALLBOOK,
   integrationNetwork: NETWORK,
   integrationUpdate: UPDATE,
   integrationActionBar: ACTIONS,

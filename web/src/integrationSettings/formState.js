@@ -2,6 +2,7 @@
 // controls off where integrations cannot run.
 import { $, setText } from '../core/dom.js';
 import { state } from '../state/state.js';
+import { CLEAR_TOKEN_ID } from './formFields.js';
 import { FORM_CONTAINERS } from './formMarkup.js';
 
 const DIRTY_TEXT = 'Changes ready. Press SAVE to save, apply, and fetch enabled services.';
@@ -24,6 +25,38 @@ export const pageFields = {
     }
   },
 };
+
+// Whether the working configuration came from the host. Until it does, the form holds only the page's
+// defaults, and sending it would replace the operator's settings with them.
+let loadedFromHost = false;
+
+/** Records that the working configuration is the host's. */
+export function markConfigLoadedFromHost() {
+  loadedFromHost = true;
+}
+
+/** True once the working configuration came from the host. */
+export function configLoadedFromHost() {
+  return loadedFromHost;
+}
+
+const SAVED_SECRETS = [
+  ['lanAuthTokenInput', 'lan_auth_token_saved'],
+  ['qrzPasswordInput', 'qrz_password_saved'],
+  ['hamqthPasswordInput', 'hamqth_password_saved'],
+  ['clusterPassword', 'dx_cluster_password_saved'],
+];
+
+/** Empties the secret fields and the token-removal box; each secret field's placeholder says whether
+ *  the host holds a saved value. A stored secret is never shown. */
+export function clearSecretFields() {
+  for (const [id, flag] of SAVED_SECRETS) {
+    pageFields.set(id, '');
+    const el = $(id);
+    if (el) el.placeholder = state.integrationConfig?.[flag] === true ? 'Saved — leave empty to keep' : '';
+  }
+  pageFields.set(CLEAR_TOKEN_ID, false);
+}
 
 /** Shows a text as the form's apply status. */
 export function setApplyStatus(text) {

@@ -9,6 +9,7 @@ import {
 import { refreshInternetConnectivity, startConnectivityMonitor } from '../connectivity/monitor.js';
 import { autoConnectIntegrationsAtStartup } from '../connectivity/startup.js';
 import { $, setText } from '../core/dom.js';
+import { populateGPSControls } from '../gps/gpsControls.js';
 import { addStatusListener, refreshIntegrationStatus, startIntegrationStatusPoll } from '../integrations/index.js';
 import { syncOperatingModeSelector } from '../shell/operatingMode.js';
 import { APP_MODE, INTEGRATION_ACTIVE } from '../shell/pageMode.js';
@@ -17,7 +18,9 @@ import { state } from '../state/state.js';
 import { blankIntegrationConfig } from './blankConfig.js';
 import { fillFields } from './formFields.js';
 import { FORM_SECTIONS } from './formMarkup.js';
-import { markIntegrationDirty, onFormChange, pageFields, setIntegrationControlsDisabled } from './formState.js';
+import {
+  clearSecretFields, markConfigLoadedFromHost, markIntegrationDirty, onFormChange, pageFields, setIntegrationControlsDisabled,
+} from './formState.js';
 import { moduleTableHtml, updateModuleContacts } from './moduleTable.js';
 import { saveIntegrationConfig } from './saveConfig.js';
 
@@ -35,25 +38,13 @@ export function renderModuleTable() {
   if (body) body.innerHTML = moduleTableHtml(state.integrationConfig, state.integrationStatus);
 }
 
-const SAVED_SECRETS = [
-  ['lanAuthTokenInput', 'lan_auth_token_saved'],
-  ['qrzPasswordInput', 'qrz_password_saved'],
-  ['hamqthPasswordInput', 'hamqth_password_saved'],
-];
-
-function showSavedSecrets() {
-  for (const [id, flag] of SAVED_SECRETS) {
-    const el = $(id);
-    if (el) el.placeholder = state.integrationConfig?.[flag] === true ? 'Saved — leave empty to keep' : '';
-  }
-}
-
-/** Fills the form from the working configuration and marks it clean. A stored secret is never shown;
- *  its field says that one is saved. */
+/** Fills the form, and the GPS panel's settings controls that it sends, from the working configuration
+ *  and marks it clean. A stored secret is never shown; its field says that one is saved. */
 export function populateIntegrationForm() {
   fillFields(state.integrationConfig, pageFields);
-  showSavedSecrets();
+  clearSecretFields();
   renderModuleTable();
+  populateGPSControls();
   markIntegrationDirty(false);
 }
 
@@ -71,7 +62,7 @@ function drawForm() {
   }
   renderModuleTable();
   onFormChange(() => markIntegrationDirty(true));
-  $('saveIntegrationBtn')?.addEventListener('click', () => saveIntegrationConfig(showSavedSecrets));
+  $('saveIntegrationBtn')?.addEventListener('click', () => saveIntegrationConfig());
   $('resetIntegrationBtn')?.addEventListener('click', resetIntegrationForm);
   $('checkInternetBtn')?.addEventListener('click', () => refreshInternetConnectivity(false));
   onStatusApplied((status) => updateModuleContacts($('integrationModuleTable'), status));
@@ -124,6 +115,7 @@ export async function initIntegrations() {
     startupDone();
     return;
   }
+  markConfigLoadedFromHost();
   state.activeLogger = state.integrationConfig.active_logger || 'manual';
   populateIntegrationForm();
   // The shack-network adapter list fills the bind address's choices (#bindAddressChoices) here.

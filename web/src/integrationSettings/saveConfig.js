@@ -11,8 +11,8 @@ import { $ } from '../core/dom.js';
 import { INTEGRATION_ACTIVE } from '../shell/pageMode.js';
 import { setStatus } from '../shell/status.js';
 import { state } from '../state/state.js';
-import { collectIntegrationConfig, integrationSaveProblem } from './collectConfig.js';
-import { markIntegrationDirty, pageFields, setApplyStatus } from './formState.js';
+import { clusterSettingsProblem, collectIntegrationConfig, integrationSaveProblem } from './collectConfig.js';
+import { clearSecretFields, configLoadedFromHost, markIntegrationDirty, pageFields, setApplyStatus } from './formState.js';
 import { modulePortProblem } from './moduleTable.js';
 
 const CALLBOOKS = [
@@ -88,16 +88,53 @@ export async function applyEnabledServicesAfterSave(sent, previous) {
   return { warnings, messages };
 }
 
-/** SAVE: checks the form, sends it, applies it. Failures leave the form dirty and say why. `onSaved`
- *  runs once the secret fields are cleared (the form redraws what depends on the saved flags). */
-export async function saveIntegrationConfig(onSaved = () => {}) {
+const NOT_LOADED = 'The integration settings were not read from the host at start-up; reload the page before saving.';
+
+/** The form as it would be sent, the working configuration it came from, and why it must not be sent
+ *  (empty when it may). */
+function prepareSave() {
+  const previous = structuredClone(state.integrationConfig ?? {});
+  const sent = collectIntegrationConfig(previous, pageFields);
+  const problem =
+    (configLoadedFromHost() ? '' : NOT_LOADED) ||
+    integrationSaveProblem(sent, { tokenSaved: previous.lan_auth_token_saved === true }) ||
+    modulePortProblem(sent.modules) ||
+    clusterSettingsProblem(sent);
+  return { previous, sent, problem };
+}
+
+/** The host took `sent`: it becomes the working configuration, the form is clean, and what the page
+ *  cached under the old settings is dropped. */
+function takeSaved(sent, previous) {
+  state.integrationConfig = configAfterSave(sent, previous);
+  markIntegrationDirty(false);
+  state.callbookCache = new Map();
+  state.callbookPending = new Map();
+  state.lastUpdateCheck = null;
+  state.verifiedUpdate = null;
+}
+
+/**
+ * Sends the whole form as it stands, with SAVE's checks, and takes the host's answer as SAVE does, without
+ * bringing the services up again (the GPS panel's Save GPS Settings). Resolves to the host's reply;
+ * rejects with the reason the form was not sent or the host's error.
+ */
+export async function postIntegrationForm() {
+  const { previous, sent, problem } = prepareSave();
+  if (problem) throw new Error(problem);
+  const reply = await hostJSON('/api/config', { body: sent });
+  takeSaved(sent, previous);
+  clearSecretFields();
+  return reply;
+}
+
+/** SAVE: checks the form, sends it, applies it. Failures leave the form dirty and say why. */
+export async function saveIntegrationConfig() {
   if (!INTEGRATION_ACTIVE) {
     window.alert('Connectivity settings are available only while ORVEX is running.');
     return;
   }
-  const previous = structuredClone(state.integrationConfig ?? {});
-  const sent = collectIntegrationConfig(previous, pageFields);
-  const problem = integrationSaveProblem(sent, { tokenSaved: previous.lan_auth_token_saved === true }) || modulePortProblem(sent.modules);
+  const { previous, sent, problem } = prepareSave();
   if (problem) {
     window.alert(problem);
     return;
@@ -110,14 +147,12 @@ export async function saveIntegrationConfig(onSaved = () => {}) {
   const scroll = window.scrollY;
   try {
     const reply = await hostJSON('/api/config', { body: sent });
-    state.integrationConfig = configAfterSave(sent, previous);
-    markIntegrationDirty(false);
+    takeSaved(sent, previous);
     const replyMessage = reply?.message || 'Connectivity settings saved and applied.';
+    // The host dropped a session whose settings changed; the status still says connected until the
+    // next poll, and the start-up connect below would take it at its word.
+    if (reply?.cluster_reconnect_required === true && state.integrationStatus) state.integrationStatus.cluster_connected = false;
     setApplyStatus(replyMessage);
-    state.callbookCache = new Map();
-    state.callbookPending = new Map();
-    state.lastUpdateCheck = null;
-    state.verifiedUpdate = null;
 
     const { warnings, messages } = await applyEnabledServicesAfterSave(sent, previous);
     if (lastConnectivityProbeOnline === true && state.integrationConfig.auto_connect_on_start !== false) {
@@ -128,9 +163,7 @@ export async function saveIntegrationConfig(onSaved = () => {}) {
     if (tab && document.body.dataset.activeTab !== tab) document.querySelector(`.tabbar .tab[data-tab="${tab}"]`)?.click();
     window.scrollTo({ top: scroll });
 
-    for (const id of ['lanAuthTokenInput', 'qrzPasswordInput', 'hamqthPasswordInput']) pageFields.set(id, '');
-    onSaved();
-    pageFields.set('clearLanTokenInput', false);
+    clearSecretFields();
     setApplyStatus(warnings.length ? `SAVE completed with ${warnings.length} warning(s).` : 'Saved and applied.');
     setStatus([replyMessage, ...messages, ...warnings].join(' '));
   } catch (err) {

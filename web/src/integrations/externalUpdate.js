@@ -10,9 +10,9 @@ const BAND_KEYS = ['band', 'lblband'];
 const MODE_KEYS = ['mode', 'tx_mode', 'submode', 'modem', 'modem_name', 'rig_mode', 'lblmode', 'modetest'];
 // Frequency keys in priority order. Keys that name their unit are read in it; the rest by magnitude.
 const FREQUENCY_KEYS = ['dial_frequency_hz', 'frequency_hz', 'frequency_mhz', 'frequency', 'freq', 'rxfreq', 'txfreq', 'main_frequency'];
-const KEY_UNITS = { dial_frequency_hz: 'hz', frequency_hz: 'hz', frequency_mhz: 'mhz' };
+export const KEY_UNITS = { dial_frequency_hz: 'hz', frequency_hz: 'hz', frequency_mhz: 'mhz' };
 // Sources whose unit-less frequency key is known: FLDigi reports the rig frequency in hertz.
-const SOURCE_UNITS = { fldigi: { frequency: 'hz' } };
+export const SOURCE_UNITS = { fldigi: { frequency: 'hz' } };
 
 const DIGITAL = /FT8|FT4|JT65|JT9|RTTY|PSK|JS8|MFSK|DATA|DIGI|VARA|OLIVIA|PACKET/;
 

@@ -3,6 +3,7 @@
 // drawn only while its canvas is shown, and redraws are coalesced into one animation frame.
 import { $ } from '../core/dom.js';
 import { getDateUTC } from '../shell/analysisTime.js';
+import { onTabShown } from '../shell/tabs.js';
 import { pathSelection } from '../solar/settingValues.js';
 import { solarPoint } from '../solar/solarPoint.js';
 import { state } from '../state/state.js';
@@ -119,6 +120,6 @@ export function initWorldMaps() {
     if (canvas) watchCanvasSize(canvas, () => drawWorldMap(canvas));
   }
   if (typeof ResizeObserver !== 'function') window.addEventListener('resize', requestMapRedraw);
-  new MutationObserver(requestMapRedraw).observe(document.body, { attributes: true, attributeFilter: ['data-active-tab'] });
+  onTabShown(requestMapRedraw);
   requestMapRedraw();
 }

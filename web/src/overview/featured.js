@@ -30,7 +30,7 @@ export function renderV120FeaturedIntegrationStatus(ctx = liveContext()) {
 export function configureFeaturedLogger(key) {
   state.activeLogger = key;
   // The log book's logger list, when it is on the page, follows the choice.
-  const select = $('logBookLoggerSelect');
+  const select = $('logBookSoftware');
   if (select && [...select.options].some((o) => o.value === key)) {
     select.value = key;
     select.dispatchEvent(new Event('change', { bubbles: true }));

@@ -2,11 +2,13 @@
 import { initAnalysis } from '../analysis/index.js';
 import { initAntennas, prepareAntennas } from '../antennas/index.js';
 import { initIntegrations } from '../integrationSettings/initIntegrations.js';
+import { initClusterViewer } from '../cluster/index.js';
 import { APP_NAME, APP_TAGLINE, APP_VERSION } from '../core/constants.js';
 import { $, setText } from '../core/dom.js';
 import { initGPSPanel } from '../gps/gpsPanel.js';
 import { initWorldMaps, requestMapRedraw } from '../map/worldMap.js';
 import { initIntegrationEvents, startIntegrationStatusPoll } from '../integrations/index.js';
+import { initLogBook } from '../logbook/index.js';
 import { initPlaces } from '../places/initPlaces.js';
 import { loadPlaceDatabase } from '../places/placeData.js';
 import { initV120Dashboard } from '../overview/index.js';
@@ -116,8 +118,11 @@ export async function init() {
     initGPSPanel();
     followSettingChanges();
     initIntegrationEvents();
+    // Before the integration start-up, which connects the cluster through the viewer's connector.
+    initClusterViewer();
     // Runs on by itself: the host's configuration, then the online services (their statuses follow).
     initIntegrations().catch((err) => console.error('Integration start-up failed:', err));
+    initLogBook();
     setStatus('Ready.');
     // Last, so every view the first reply feeds is in place.
     if (INTEGRATION_ACTIVE) startIntegrationStatusPoll();

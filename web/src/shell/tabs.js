@@ -7,6 +7,17 @@ export const TAB_NAMES = [
   'station', 'advanced', 'integrations', 'reports',
 ];
 
+const shownListeners = [];
+
+/** Registers fn(name), called each time a tab page is shown; returns a function that removes it. */
+export function onTabShown(fn) {
+  shownListeners.push(fn);
+  return () => {
+    const at = shownListeners.indexOf(fn);
+    if (at >= 0) shownListeners.splice(at, 1);
+  };
+}
+
 /** Marks the active tab on the page body. */
 export function markActiveTab(name) {
   document.body.dataset.activeTab = name;
@@ -64,6 +75,13 @@ export function showTab(name) {
     if (page) page.hidden = tab !== name;
   }
   renderWaiting(name);
+  for (const fn of [...shownListeners]) {
+    try {
+      fn(name);
+    } catch (err) {
+      console.error(`Showing tab "${name}" failed:`, err);
+    }
+  }
   saveState();
 }
 

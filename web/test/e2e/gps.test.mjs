@@ -1,6 +1,7 @@
 // The GPS panel in a real browser against the real host, with a pseudo-terminal receiver: list the
 // ports, detect and connect, watch the fix (brought by the page's five-second status poll) move
-// "Your QTH" while the saved workspace keeps the home station, lock the position, and restore home.
+// "Your QTH" while the saved workspace keeps the home station, lock the position, restore home, and
+// save the receiver settings with the settings form.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
@@ -117,6 +118,36 @@ describe('GPS panel with a receiver on a pseudo-terminal', () => {
     await page.click('#gpsDisconnectBtn');
     await statusIs(page, 'GPS disconnected.');
     await textIs(page, '#gpsBadge', 'Disconnected');
+    assert.deepEqual(page.errors, []);
+  });
+
+  test('Save GPS Settings sends the whole form; the host connects the receiver; a reload shows the saved settings', async () => {
+    // An unsaved edit in the Integration Center goes with the GPS settings.
+    await page.click('.menu[data-menu="options"] .menu-title');
+    await page.click('.menu[data-menu="options"] .menu-list >> text="Integration Center…"');
+    await page.fill('#integrationCallsignInput', 'K1ABC');
+    await page.evaluate(() => document.querySelector('[data-action="gps-portable"]').click());
+    await page.selectOption('#gpsPortSelect', byID);
+    await page.selectOption('#gpsBaudSelect', '9600');
+    await page.check('#gpsAutoConnect');
+    await page.fill('#gpsStaleSeconds', '20');
+    await page.click('#gpsSaveSettingsBtn');
+    await statusIs(page, 'Configuration saved and enabled services were applied immediately.');
+    await textIs(page, '#gpsBadge', 'GPS active');
+    assert.equal(await page.textContent('#integrationApplyStatus'), 'No unapplied changes.');
+
+    const saved = await page.evaluate(() => fetch('/api/config').then((r) => r.json()));
+    assert.deepEqual(
+      [saved.gps_port, saved.gps_baud, saved.gps_auto_connect, saved.gps_stale_seconds, saved.callsign],
+      [byID, 9600, true, 20, 'K1ABC'],
+    );
+
+    await page.reload();
+    await waitForStartup(page);
+    assert.equal(await page.inputValue('#gpsPortSelect'), byID);
+    assert.equal(await page.inputValue('#gpsBaudSelect'), '9600');
+    assert.equal(await page.isChecked('#gpsAutoConnect'), true);
+    assert.equal(await page.inputValue('#gpsStaleSeconds'), '20');
     assert.deepEqual(page.errors, []);
   });
 });

@@ -1,0 +1,197 @@
+// The cluster viewer in Chromium against the real host and a cluster node stand-in on 127.0.0.1: the
+// start-up connect, spots in the table, the filters, a burst of WSJT-X datagrams that pushes every spot
+// out of the host's status window, a command, "analyse" (never from the spotter's grid) and disconnect.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { startTestHost, launchBrowser, waitForStartup, seedWorkspace } from './helpers/browser.mjs';
+import { benchCall, statusWithSpots } from './helpers/clusterStatus.mjs';
+import { startClusterNode } from '../../../host/tests/helpers/clusterNode.mjs';
+import { captureDatagrams, freeUDPPort, udpSender } from '../../../host/tests/helpers/udp.mjs';
+import { startStandin } from '../../../host/tests/standins/httpStandin.mjs';
+import { waitFor } from '../../../host/tests/helpers/wait.mjs';
+import { exampleAntennas } from '../../src/antennas/sampleAntennas.js';
+
+const SOLAR = { f107: 150, kp: 2, ap: 7, source: 'NOAA SWPC observed', timestamp: '2025-06-21T15:00:00Z', forecast: false };
+const HOME = { label: 'FN42', latitude: 42.5, longitude: -71, grid: 'FN42', source: 'Maidenhead grid center' };
+const BERLIN = { label: 'JO62', latitude: 52.5, longitude: 13, grid: 'JO62', source: 'Maidenhead grid center' };
+const HEARTBEAT = captureDatagrams().get('0001_Heartbeat.bin');
+const WAIT = { timeout: 30000 };
+const NO_LOCATION =
+  'This cluster spot does not include enough geographic information and automatic callsign lookup did not return a usable grid, coordinates, city, province/country centroid, or named location.';
+
+/** HHMM of the current UTC time, as a node writes it after a spot. */
+function nowHHMM() {
+  const d = new Date();
+  return `${String(d.getUTCHours()).padStart(2, '0')}${String(d.getUTCMinutes()).padStart(2, '0')}`;
+}
+
+const rows = (page) => page.$$eval('#clusterSpotsBody tr[data-id]', (trs) => trs.map((tr) => tr.cells[4].textContent));
+const waitRows = (page, n) => page.waitForFunction((count) => document.querySelectorAll('#clusterSpotsBody tr[data-id]').length === count, n, WAIT);
+const value = (page, id) => page.$eval(`#${id}`, (el) => el.value);
+
+test('cluster viewer: spots, filters, a burst of other events, commands and analysis', async () => {
+  const node = await startClusterNode();
+  const probes = await startStandin({
+    '/connecttest.txt': { type: 'text/plain', body: 'Microsoft Connect Test' },
+    '/help/example-domains': { type: 'text/html', body: '<html><title>Example Domains</title></html>' },
+  });
+  const wsjtx = await freeUDPPort();
+  const server = await startTestHost({
+    config: {
+      callsign: 'K1ABC',
+      dx_cluster_host: '127.0.0.1',
+      dx_cluster_port: node.port,
+      modules: { dxcluster: { enabled: true }, wsjtx: { enabled: true, address: '127.0.0.1', port: wsjtx } },
+    },
+    env: { LUMIVAR_NCSI_URL: probes.base, LUMIVAR_IANA_URL: probes.base, LUMIVAR_TEST_TIMINGS: 'connectivity=2000' },
+  });
+  const browser = await launchBrowser();
+  const tx = await udpSender();
+  try {
+    const page = await browser.newPage();
+    await page.route('**/api/solar**', (route) => route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(SOLAR) }));
+    page.dialogs = [];
+    page.on('dialog', async (d) => {
+      page.dialogs.push(d.message());
+      await d.accept();
+    });
+    await seedWorkspace(page, {
+      settings: { external_input_priority: 'Manual inputs only' },
+      antennas: exampleAntennas(),
+      origin: HOME,
+      originInput: 'FN42',
+      destination: BERLIN,
+      destinationInput: 'JO62',
+      dxCall: 'DL1ABC',
+    });
+    await page.goto(server.url);
+    await waitForStartup(page);
+
+    // The start-up connects the enabled cluster once the internet answers: the node sees the login.
+    await waitFor(() => node.lines.includes('K1ABC'), 20000, 'the start-up login');
+    const t = nowHHMM();
+    node.send(
+      'Hello K1ABC, this is the test node\r\n' +
+        `DX de W3LPL: 14074.0 JA1ABC FT8 -12 dB ${t}Z FN20\r\n` +
+        `DX de K1TTT: 7025.0 VK9XX up 2 CW ${t}Z\r\n` +
+        `DX de SP9HVV: 50313.0 EA8DBM JO90<ES>IL18 FT8 ${t}Z\r\n` +
+        `DX de <b>DL1X</b>: 14205.0 PY2XX <img src=x onerror="window.pwned=1"> ${t}Z\r\n`,
+    );
+    await page.click('.tabbar .tab[data-tab="cluster"]');
+    await waitRows(page, 4);
+    assert.deepEqual(await rows(page), ['PY2XX', 'EA8DBM', 'VK9XX', 'JA1ABC']);
+    await page.waitForFunction(() => document.getElementById('clusterStatusBadge').textContent === 'Operational', null, WAIT);
+    assert.match(await page.textContent('#clusterRawConsole'), /Hello K1ABC, this is the test node/);
+    assert.equal(await value(page, 'clusterViewerHost'), '127.0.0.1');
+    assert.equal(await page.$('#clusterSpotsBody img'), null);
+    assert.match(await page.textContent('#clusterSpotsBody'), /<img src=x onerror="window.pwned=1">/);
+
+    // Filters.
+    await page.selectOption('#clusterFilterBand', '20');
+    assert.deepEqual(await rows(page), ['PY2XX', 'JA1ABC']);
+    await page.selectOption('#clusterFilterMode', 'Digital');
+    assert.deepEqual(await rows(page), ['JA1ABC']);
+    await page.selectOption('#clusterFilterBand', '');
+    await page.selectOption('#clusterFilterMode', '');
+    await page.fill('#clusterFilterText', 'sp9');
+    assert.deepEqual(await rows(page), ['EA8DBM']);
+    await page.fill('#clusterFilterText', '');
+    assert.equal(await page.textContent('#clusterSpotCount'), '4 spots');
+
+    // A command to the node, shown in the console. The redraws after it leave a connection field the
+    // operator typed into since the last connect.
+    await page.fill('#clusterViewerLogin', 'K1ABC/P');
+    await page.fill('#clusterCommandInput', 'sh/dx 5');
+    await page.press('#clusterCommandInput', 'Enter');
+    await waitFor(() => node.lines.includes('sh/dx 5'), 20000, 'the command at the node');
+    await page.waitForFunction(() => document.getElementById('clusterRawConsole').textContent.includes('> sh/dx 5'), null, WAIT);
+    assert.equal(await value(page, 'clusterViewerLogin'), 'K1ABC/P');
+    assert.equal(await value(page, 'clusterViewerHost'), '127.0.0.1');
+
+    // A busy station program: 300 datagrams leave no cluster event in the host's status window.
+    for (let i = 0; i < 300; i++) await tx.send(HEARTBEAT, wsjtx);
+    await waitFor(
+      async () => {
+        const status = await (await fetch(`${server.base}/api/status`)).json();
+        return status.events.length > 0 && status.events.every((e) => e.source === 'wsjtx');
+      },
+      20000,
+      'the burst to fill the status window',
+    );
+    await page.waitForFunction(() => !document.getElementById('integrationEventsTable').textContent.includes('dxcluster'), null, WAIT);
+    assert.deepEqual(await rows(page), ['PY2XX', 'EA8DBM', 'VK9XX', 'JA1ABC']);
+    assert.match(await page.textContent('#clusterRawConsole'), /Hello K1ABC/);
+
+    // The grid after the time is the spotter's: analysing that spot finds no position and keeps the target.
+    await page.click('#clusterSpotsBody tr:has-text("JA1ABC")');
+    assert.match(await page.textContent('#clusterSelectedSummary'), /Spotter's grid\s*FN20/);
+    await page.click('#clusterAnalyzeBtn');
+    await waitFor(() => page.dialogs.length === 1, 10000, 'the alert');
+    assert.equal(page.dialogs[0], NO_LOCATION);
+    assert.equal(await value(page, 'destinationInput'), 'JO62');
+    assert.equal(await value(page, 'dxCallInput'), 'DL1ABC');
+
+    // The 6 m spot names the DX's locator after the propagation mode: a double click analyses it.
+    await page.dblclick('#clusterSpotsBody tr:has-text("EA8DBM")');
+    await page.waitForFunction(() => /^Analyzed EA8DBM/.test(document.getElementById('statusText').textContent), null, WAIT);
+    assert.equal(
+      await page.textContent('#statusText'),
+      'Analyzed EA8DBM from the cluster viewer on 6 m band using DX Cluster operating grid.',
+    );
+    assert.equal(await value(page, 'destinationInput'), 'IL18');
+    assert.equal(await value(page, 'dxCallInput'), 'EA8DBM');
+    assert.equal(await value(page, 'modeSelect'), 'Digital weak-signal');
+    assert.equal(await value(page, 'resultFilterBand'), '6');
+    const results = await page.$$eval('#resultsBody tr', (trs) => trs.filter((r) => r.cells.length > 3).map((r) => r.cells[1].textContent));
+    assert.ok(results.length > 0 && results.every((band) => band === '6 m'), results.join());
+    const saved = await page.evaluate(() => JSON.parse(localStorage.getItem('orvex-lumivar-v042')));
+    assert.deepEqual([saved.dxCall, saved.destination.grid, saved.destination.source], ['EA8DBM', 'IL18', 'DX Cluster operating grid']);
+    assert.equal(saved.settings.cluster_evidence, 'Moderate');
+
+    // Disconnect from the viewer.
+    await page.click('.tabbar .tab[data-tab="cluster"]');
+    await page.click('#clusterViewerDisconnectBtn');
+    await waitFor(() => node.ended, 20000, 'the node to see the session end');
+    await page.waitForFunction(() => document.getElementById('clusterStatusBadge').textContent === 'Ready', null, WAIT);
+    assert.equal(await page.evaluate(() => window.pwned), undefined);
+    assert.equal(page.dialogs.length, 1);
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await tx.close();
+    await browser.close();
+    await server.stop();
+    await node.close();
+    await probes.close();
+  }
+});
+
+test('a long list draws the rows in view and follows the scroll', async () => {
+  const server = await startTestHost();
+  const browser = await launchBrowser();
+  try {
+    const page = await browser.newPage();
+    const reply = JSON.stringify(statusWithSpots(600, Date.now()));
+    await page.route('**/api/status', (route) => route.fulfill({ status: 200, contentType: 'application/json', body: reply }));
+    await page.goto(server.url);
+    await waitForStartup(page);
+    await page.click('.tabbar .tab[data-tab="cluster"]');
+    await page.waitForFunction(() => document.getElementById('clusterSpotCount').textContent === '600 spots', null, WAIT);
+    const drawn = await rows(page);
+    assert.equal(drawn[0], benchCall(0));
+    assert.ok(drawn.length < 100, `${drawn.length} rows drawn`);
+
+    // Scrolled to the end, the oldest spots are drawn where the operator looks, and can be picked.
+    await page.$eval('#clusterSpotsWrap', (wrap) => (wrap.scrollTop = wrap.scrollHeight));
+    const last = benchCall(599);
+    await page.waitForFunction((call) => [...document.querySelectorAll('#clusterSpotsBody tr[data-id]')].some((tr) => tr.cells[4].textContent === call), last, WAIT);
+    const row = page.locator(`#clusterSpotsBody tr[data-id]:has(td:text-is("${last}"))`);
+    const [rowBox, wrapBox] = [await row.boundingBox(), await page.locator('#clusterSpotsWrap').boundingBox()];
+    assert.ok(rowBox.y >= wrapBox.y && rowBox.y + rowBox.height <= wrapBox.y + wrapBox.height + 1, JSON.stringify({ rowBox, wrapBox }));
+    await row.click();
+    assert.equal(await page.textContent('#clusterSelectedSummary .big-call'), last);
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await browser.close();
+    await server.stop();
+  }
+});
