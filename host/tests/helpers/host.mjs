@@ -32,6 +32,8 @@ export function makeHome() {
     LUMIVAR_IANA_URL: CLOSED_SERVICE,
     LUMIVAR_NOAA_URL: CLOSED_SERVICE,
     LUMIVAR_NOMINATIM_URL: CLOSED_SERVICE,
+    LUMIVAR_QRZ_URL: CLOSED_SERVICE,
+    LUMIVAR_HAMQTH_URL: CLOSED_SERVICE,
   };
   // Sanitizer settings reach the host when the tests run against the sanitizer build.
   for (const name of ['ASAN_OPTIONS', 'UBSAN_OPTIONS', 'LSAN_OPTIONS']) {
