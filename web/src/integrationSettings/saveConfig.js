@@ -116,6 +116,7 @@ export async function saveIntegrationConfig(onSaved = () => {}) {
     setApplyStatus(replyMessage);
     state.callbookCache = new Map();
     state.callbookPending = new Map();
+    state.lastAutoLookupCall = '';
     state.lastUpdateCheck = null;
     state.verifiedUpdate = null;
 

@@ -1,6 +1,7 @@
 // Start-up of the page: one step after another, in the order the features depend on each other.
 import { initAnalysis } from '../analysis/index.js';
 import { initAntennas, prepareAntennas } from '../antennas/index.js';
+import { initCallbook } from '../callbook/index.js';
 import { initIntegrations } from '../integrationSettings/initIntegrations.js';
 import { APP_NAME, APP_TAGLINE, APP_VERSION } from '../core/constants.js';
 import { $, setText } from '../core/dom.js';
@@ -122,6 +123,7 @@ export async function init() {
     initV120Dashboard();
     followSettingChanges();
     initIntegrationEvents();
+    initCallbook();
     // Runs on by itself: the host's configuration, then the online services (their statuses follow).
     initIntegrations().catch((err) => console.error('Integration start-up failed:', err));
     setStatus('Ready.');
