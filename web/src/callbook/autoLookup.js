@@ -3,7 +3,8 @@
 import { errorText } from '../connectivity/hostRequest.js';
 import { $, fieldValue } from '../core/dom.js';
 import { validMaidenheadGrid } from '../geo/maidenhead.js';
-import { INTEGRATION_ACTIVE } from '../shell/pageMode.js';
+import { moduleEnabled } from '../connectivity/networkModules.js';
+import { APP_MODE, INTEGRATION_ACTIVE } from '../shell/pageMode.js';
 import { setStatus } from '../shell/status.js';
 import { state } from '../state/state.js';
 import { applyCallbookResult } from './applyResult.js';
@@ -32,6 +33,15 @@ export function autoLookupStatusText(call, result, committedGrid) {
 
 const autoLookupOff = () => state.integrationConfig?.auto_callbook_lookup === false;
 
+/** Why a lookup was not sent: no callbook can be asked in this run. */
+export const NO_CALLBOOK_MESSAGE = 'QRZ and HamQTH are switched off for this session.';
+
+// Whether this run can ask a callbook at all: not in Safe Mode, and with one of the two switched on.
+function callbookAvailable() {
+  const config = state.integrationConfig;
+  return APP_MODE !== 'safe' && (moduleEnabled(config, 'qrz') || moduleEnabled(config, 'hamqth'));
+}
+
 function destinationFoundFor(call) {
   const d = state.destination;
   return d && String(d.callbook_callsign ?? '').toUpperCase() === call && validMaidenheadGrid(d.grid) ? d : null;
@@ -47,6 +57,8 @@ function destinationFoundFor(call) {
 export async function maybeAutoLookupCallsign(callText, context = 'route', force = false, options = {}) {
   const call = String(callText ?? '').trim().toUpperCase();
   if (!validCallsign(call) || !INTEGRATION_ACTIVE || autoLookupOff()) return null;
+  // With no callbook to ask, the Route has nothing to gain; other contexts still get their fall-back.
+  if (context === 'route' && !callbookAvailable()) return null;
   const key = `${context}:${call}`;
   if (!force && key === state.lastAutoLookupCall) {
     const held = context === 'route' ? destinationFoundFor(call) : null;
@@ -54,6 +66,7 @@ export async function maybeAutoLookupCallsign(callText, context = 'route', force
   }
   setStatus(`Looking up ${call}…`, !options.keepCalculateEnabled);
   try {
+    if (!callbookAvailable()) throw new Error(NO_CALLBOOK_MESSAGE);
     const service = String(state.integrationConfig?.preferred_callbook ?? '').trim() || 'auto';
     const reply = await requestCallbook(call, service, force);
     const result = applyCallbookResult(reply, context, call, options);
@@ -94,15 +107,20 @@ export function unresolvedCallMessage(call) {
 
 /**
  * Before a calculation: the Route's DX call (its field, else the held call) is looked up, forced,
- * unless it is not a valid call, the page has no host, automatic lookup is off, or the destination
- * already came from a lookup of this call with a valid grid. Resolves to the destination; fails with
- * unresolvedCallMessage when the lookup left no usable destination for the call.
+ * unless it is not a valid call, the page has no host, no callbook can be asked (Safe Mode, both
+ * switched off), automatic lookup is off, or the destination already came from a lookup of this call
+ * with a valid grid. Resolves to the destination. When the lookup gives nothing usable, a destination
+ * already resolved (typed and resolved by the operator, or set by a station program's grid) still
+ * serves; without one it fails with unresolvedCallMessage.
  */
 export async function ensureManualRouteCallsignResolved() {
   const call = String(fieldValue('dxCallInput').trim() || state.dxCall || '').trim().toUpperCase();
-  if (!validCallsign(call) || !INTEGRATION_ACTIVE || autoLookupOff()) return state.destination;
+  if (!validCallsign(call) || !INTEGRATION_ACTIVE || !callbookAvailable() || autoLookupOff()) return state.destination;
   if (destinationFoundFor(call)) return state.destination;
   const result = await maybeAutoLookupCallsign(call, 'route', true);
-  if (!result || !destinationFoundFor(call)) throw new Error(unresolvedCallMessage(call));
-  return state.destination;
+  if (result && destinationFoundFor(call)) return state.destination;
+  // A destination a callbook found for another call was dropped when the call changed; what is left
+  // was resolved for this route, and an unreachable callbook must not stop its analysis.
+  if (state.destination) return state.destination;
+  throw new Error(unresolvedCallMessage(call));
 }
