@@ -90,10 +90,9 @@ export async function testCallbookLogin(service, silent = false) {
     if (!silent) setStatus(`${provider.name} login test passed.`);
     return reply;
   } catch (err) {
-    const message = errorText(err);
+    setText(provider.output, `${provider.name} login failed: ${errorText(err)}`);
+    // The fetched status follows; its last error carries the same reason.
     await renderCallbookProviderStatus(true);
-    // The failure stays on top of the fetched status, whose last error repeats it.
-    setText(provider.output, `${provider.name} login failed: ${message}\n\n${formatProviderStatus(provider.name, state.callbookProviderStatus?.[service] ?? {})}`);
     if (!silent) setStatus(`${provider.name} login test failed.`);
     throw err;
   }
