@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { makeHome, freePort, startHost } from './helpers/host.mjs';
+import { callHost, withHost } from './helpers/host.mjs';
 import { startStandin, requestsFor } from './standins/httpStandin.mjs';
 import {
   HAMQTH_OK7MT, HAMQTH_PATH, QRZ_K1ABC, QRZ_PATH, callbookRoutes, fakeHamQTH, fakeQRZ,
@@ -17,15 +17,7 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const QRZ_PASSWORD = 'hunter2&qrz secret';
 const HAMQTH_PASSWORD = "petr's hamqth pass";
 
-async function call(host, pathAndQuery, init = {}) {
-  const res = await fetch(host.base + pathAndQuery, init);
-  const text = await res.text();
-  try {
-    return { status: res.status, body: JSON.parse(text) };
-  } catch {
-    return { status: res.status, body: text };
-  }
-}
+const call = callHost;
 const post = (host, p) => call(host, p, { method: 'POST' });
 
 /** Gives the host its callbook credentials the way the settings form does (passwords only in memory). */
@@ -39,18 +31,9 @@ async function saveCredentials(host, extra = {}) {
   assert.equal(saved.status, 200, JSON.stringify(saved.body));
 }
 
-async function withCallbookHost(standin, env, fn) {
-  const home = makeHome();
-  home.writeConfig({ port: await freePort(), modules: { qrz: { enabled: true }, hamqth: { enabled: true } } });
-  const host = startHost(home, { env: { LUMIVAR_QRZ_URL: standin.base, LUMIVAR_HAMQTH_URL: standin.base, ...env } });
-  try {
-    await host.ready;
-    assert.ok(host.base, `host did not start: ${host.stderr}`);
-    await fn(host, home);
-  } finally {
-    await host.stop();
-    home.cleanup();
-  }
+/** A host with both callbooks switched on and pointed at the stand-in. */
+function withCallbookHost(standin, env, fn) {
+  return withHost({ enabled: ['qrz', 'hamqth'], env: { LUMIVAR_QRZ_URL: standin.base, LUMIVAR_HAMQTH_URL: standin.base, ...env } }, fn);
 }
 
 /** The secrets as they are written and as they travel in a query. */

@@ -128,6 +128,38 @@ export function startHost(home, { args = [], env = {}, browserMode = 'none' } = 
   return host;
 }
 
+/**
+ * Runs `fn(host, home)` against a host in a fresh home whose modules in `enabled` are on, with extra
+ * environment and configuration members; stops the host and removes the home afterwards.
+ */
+export async function withHost({ enabled = [], env = {}, config = {} }, fn) {
+  const home = makeHome();
+  const modules = Object.fromEntries(enabled.map((key) => [key, { enabled: true }]));
+  home.writeConfig({ port: await freePort(), modules, ...config });
+  const host = startHost(home, { env });
+  try {
+    await host.ready;
+    if (!host.base) throw new Error(`host did not start: ${host.stderr}`);
+    await fn(host, home);
+  } finally {
+    await host.stop();
+    home.cleanup();
+  }
+}
+
+/** One request to the host: {status, body}, the body parsed when it is JSON and the text otherwise. */
+export async function callHost(host, pathAndQuery, init = {}) {
+  const res = await fetch(host.base + pathAndQuery, init);
+  const text = await res.text();
+  let body = text;
+  try {
+    body = JSON.parse(text);
+  } catch {
+    // plain-text replies stay text
+  }
+  return { status: res.status, body };
+}
+
 /** Raw HTTP/1.1 exchange over one socket, for requests fetch() will not send. */
 export function rawRequest(port, text, timeoutMs = 3000) {
   return new Promise((resolve) => {
