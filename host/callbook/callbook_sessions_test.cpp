@@ -372,6 +372,17 @@ TEST(CallbookSessions, OfflineAndClearForgetEverySession) {
   EXPECT_EQ(f.qrz.logins(), 3);
 }
 
+// Polls a condition another thread makes true, up to a generous bound.
+template <class F>
+bool waitFor(F condition) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
 // A browser request that goes away while the service is silent: the lookup stops, and the status does
 // not blame the account for it.
 TEST(CallbookLookup, AClosedBrowserRequestStopsTheLookup) {
@@ -392,7 +403,7 @@ TEST(CallbookLookup, AClosedBrowserRequestStopsTheLookup) {
   });
   std::atomic<bool> gone{false};
   std::jthread browser([&] {
-    while (!arrived) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    waitFor([&] { return arrived.load(); });
     gone = true;
   });
   FetchControl control;
@@ -405,7 +416,7 @@ TEST(CallbookLookup, AClosedBrowserRequestStopsTheLookup) {
     release = true;
   }
   cv.notify_all();
-  while (!finished) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(waitFor([&] { return finished.load(); }));
 }
 
 }  // namespace
