@@ -41,7 +41,11 @@ function noAntennas() {
 export async function calculateAll(options = {}) {
   setStatus(calculatingStatus(analysisScopeName()), true);
   try {
-    if (!options.manualDestinationAuthoritative) await ensureManualRouteCallsignResolved();
+    if (!options.manualDestinationAuthoritative) {
+      await ensureManualRouteCallsignResolved();
+      // A lookup shows its own status and frees the button; the run is still going.
+      setStatus(calculatingStatus(analysisScopeName()), true);
+    }
     await ensureLocations();
     const antennas = selectedAnalysisAntennas();
     if (antennas.length === 0) {
