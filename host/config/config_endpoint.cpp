@@ -3,6 +3,7 @@
 #include <mutex>
 #include <shared_mutex>
 
+#include "callbook/callbook_sessions.hpp"
 #include "cluster/cluster_session.hpp"
 #include "config/config_changes.hpp"
 #include "gps/gps_config.hpp"
@@ -80,9 +81,10 @@ void writeConfig(appRuntime& rt, const HttpRequest& req, HttpResponse& res) {
     saved = rt.saveConfig();
     if (saved) syncSavedPasswords(rt.cfg);
   }
-  // Callbook sessions whose credentials or module switch changed end here, with the reason
-  // "Credentials or module settings changed", whether or not the save succeeded (changes.qrzCredentials,
-  // changes.hamqthCredentials). Wired when the callbook sessions land.
+  // Callbook sessions whose credentials or module switch changed end here, whether or not the save
+  // succeeded: the live configuration is the new one either way.
+  if (changes.qrzCredentials) clearCallbookSession(rt, kQRZKey, kCredentialsChangedMessage);
+  if (changes.hamqthCredentials) clearCallbookSession(rt, kHamQTHKey, kCredentialsChangedMessage);
   if (!saved) {
     writeError(res, 500, saved.message());
     return;

@@ -162,6 +162,33 @@ TEST(ConfigEndpoint, SameSettingsAgainAddNothingToTheMessage) {
   EXPECT_EQ(loadConfig(f.path).QRZPassword, "qrz-secret");
 }
 
+TEST(ConfigEndpoint, ChangedCallbookSettingsEndThatProvidersSession) {
+  Fixture f(withSecrets());
+  auto holdSessions = [&f] {
+    std::lock_guard lock(f.rt.callbookMu);
+    f.rt.qrzSessionKey = "held-qrz-key";
+    f.rt.hamqthSessionID = "held-hamqth-id";
+    f.rt.callbookStatus["qrz"].Connected = true;
+    f.rt.callbookStatus["hamqth"].Connected = true;
+  };
+  json sent = f.get();
+  holdSessions();
+  sent["modules"]["qrz"]["enabled"] = true;  // only the QRZ module's switch changes
+  ASSERT_EQ(f.call("POST", sent.dump()).status, 200);
+  {
+    std::lock_guard lock(f.rt.callbookMu);
+    EXPECT_EQ(f.rt.qrzSessionKey, "");
+    EXPECT_FALSE(f.rt.callbookStatus["qrz"].Connected);
+    EXPECT_EQ(f.rt.callbookStatus["qrz"].LastMessage, "Credentials or module settings changed");
+    EXPECT_EQ(f.rt.hamqthSessionID, "held-hamqth-id");
+  }
+  // The same settings again, an empty password included, leave the sessions alone.
+  holdSessions();
+  ASSERT_EQ(f.call("POST", sent.dump()).status, 200);
+  std::lock_guard lock(f.rt.callbookMu);
+  EXPECT_EQ(f.rt.qrzSessionKey, "held-qrz-key");
+}
+
 TEST(ConfigEndpoint, TokenIsClearedOnlyOnRequest) {
   Fixture f(withSecrets());
   json sent = f.get();

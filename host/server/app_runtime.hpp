@@ -2,7 +2,8 @@
 // and every long-lived task shares it.
 //
 // Lock order: loggerMu before mu (never the other way round); gpsMu is never held together with mu;
-// localWindowMu is taken alone. Each lock is held only while copying or changing state, never across
+// localWindowMu is taken alone; qrzAuthMu or hamqthAuthMu before callbookMu, and callbookMu never
+// together with mu. Each lock is held only while copying or changing state, never across
 // network I/O.
 #pragma once
 
@@ -20,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "callbook/provider_status.hpp"
 #include "cluster/cluster_runtime.hpp"
 #include "common/result.hpp"
 #include "config/app_config.hpp"
@@ -108,6 +110,18 @@ class appRuntime {
   std::mutex clusterWriteMu;  // held for each line written to the node
   clusterTimings clusterTiming = defaultClusterTimings();
   ClusterTasks clusterTasks;  // the session readers; closeAll joins them
+
+  // ---- callbooks (callbook/callbook_sessions.hpp) ----
+  // One login per provider at a time: its auth lock is held across the login request, so lookups that
+  // wait for it find the session the login stored. callbookMu guards the session fields and the status
+  // map and is never held across a request.
+  std::mutex qrzAuthMu;
+  std::mutex hamqthAuthMu;
+  std::mutex callbookMu;
+  std::string qrzSessionKey;
+  std::string hamqthSessionID;
+  std::chrono::system_clock::time_point hamqthSessionUntil{};
+  std::map<std::string, callbookProviderStatus> callbookStatus = initialCallbookStatus();
 
   // ---- GPS receiver (gps/gps_supervisor.hpp) ----
   // gpsMu guards the three members after it. It is never held together with mu, and never while a

@@ -1,5 +1,6 @@
 // The route table of the local API. Each subsystem's handlers are wired in here, in one place, so the
 // whole surface of the API can be read at a glance.
+#include "callbook/callbook_endpoints.hpp"
 #include "cluster/cluster_endpoints.hpp"
 #include "config/config_changes.hpp"
 #include "config/config_endpoint.hpp"
@@ -48,6 +49,12 @@ RouteTable buildRouteTable(appRuntime& rt) {
   t.add({"/api/logger/config", Admission::Station, true, bindRT(handleLoggerConfig), true, kLoggerBodyLimit});
   t.add({"/api/logger/test", Admission::Station, false, bindRT(handleLoggerTest), true, kLoggerBodyLimit});
   t.add({"/api/logger/send", Admission::Station, true, bindRT(handleLoggerSend), true, kLoggerBodyLimit});
+  t.add({"/api/callbook", Admission::Station, false, bindRT(handleCallbook), true});
+  t.add({"/api/callbook/status", Admission::Station, false, bindRT(handleCallbookStatus)});
+  t.add({"/api/callbook/connect", Admission::Station, true, bindRT(handleCallbookConnect), true, kSmallBody});
+  t.add({"/api/callbook/test", Admission::Station, true, bindRT(handleCallbookTest), true, kSmallBody});
+  t.add(
+      {"/api/callbook/session/clear", Admission::Station, true, bindRT(handleCallbookSessionClear), false, kSmallBody});
   return t;
 }
 

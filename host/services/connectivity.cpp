@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "callbook/callbook_sessions.hpp"
 #include "cluster/cluster_session.hpp"
 #include "common/clock.hpp"
 #include "common/text.hpp"
@@ -92,9 +93,9 @@ void markInternetOffline(appRuntime& rt, const std::string& reason) {
   // The cluster connection is closed with no lock held; its state becomes "offline" and the reason its
   // last error.
   markClusterOffline(rt, reason);
-  // Callbook sessions end here too, once the callbooks keep them: under callbookMu (never together
-  // with mu) every provider becomes not connected with the reason as its last error, and the QRZ
-  // session key and the HamQTH session id and expiry are cleared.
+  // Callbook sessions end too: under callbookMu alone, every provider becomes not connected with the
+  // reason as its last error, and the QRZ key and the HamQTH id and expiry are cleared.
+  markCallbooksOffline(rt, reason);
 }
 
 }  // namespace lumivar

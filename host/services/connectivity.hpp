@@ -30,7 +30,8 @@ void handleConnectivity(appRuntime& rt, const HttpRequest& req, HttpResponse& re
 
 /**
  * The internet is gone: the cluster connection is dropped and its login state becomes "offline" (the
- * reason, when not blank, is its last error). Takes the main lock briefly; never while holding another.
+ * reason, when not blank, is its last error), and every callbook session ends with the reason as the
+ * provider's last error. Takes the main lock and callbookMu one after the other, never together.
  */
 void markInternetOffline(appRuntime& rt, const std::string& reason);
 

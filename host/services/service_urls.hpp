@@ -17,6 +17,8 @@ inline constexpr ServiceBase kNCSIService{"LUMIVAR_NCSI_URL", "http://www.msftco
 inline constexpr ServiceBase kIANAService{"LUMIVAR_IANA_URL", "https://www.iana.org"};
 inline constexpr ServiceBase kNOAAService{"LUMIVAR_NOAA_URL", "https://services.swpc.noaa.gov"};
 inline constexpr ServiceBase kNominatimService{"LUMIVAR_NOMINATIM_URL", "https://nominatim.openstreetmap.org"};
+inline constexpr ServiceBase kQRZService{"LUMIVAR_QRZ_URL", "https://xmldata.qrz.com"};
+inline constexpr ServiceBase kHamQTHService{"LUMIVAR_HAMQTH_URL", "https://www.hamqth.com"};
 
 /**
  * The base address of a service ("scheme://host[:port]", no trailing slash): the variable's value when

@@ -7,40 +7,14 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { makeHome, freePort, startHost } from './helpers/host.mjs';
+import { withHost, callHost } from './helpers/host.mjs';
 import { startStandin, requestsFor } from './standins/httpStandin.mjs';
 import { NOAA_PATHS, noaaRoutes } from './standins/noaaFixtures.mjs';
 
 const USER_AGENT = 'ORVEX Lumivar/Beta v1.3.74';
 const CAPTIVE = 'Unexpected response; a captive portal or filtering service may have intercepted the request';
 
-/** Runs `fn(host)` against a host whose modules in `enabled` are on, with extra environment. */
-async function withHost({ enabled = [], env = {}, config = {} }, fn) {
-  const home = makeHome();
-  const modules = Object.fromEntries(enabled.map((key) => [key, { enabled: true }]));
-  home.writeConfig({ port: await freePort(), modules, ...config });
-  const host = startHost(home, { env });
-  try {
-    await host.ready;
-    assert.ok(host.base, `host did not start: ${host.stderr}`);
-    await fn(host, home);
-  } finally {
-    await host.stop();
-    home.cleanup();
-  }
-}
-
-async function call(host, pathAndQuery, init = {}) {
-  const res = await fetch(host.base + pathAndQuery, init);
-  const text = await res.text();
-  let body = text;
-  try {
-    body = JSON.parse(text);
-  } catch {
-    // plain-text replies stay text
-  }
-  return { status: res.status, body };
-}
+const call = callHost;
 
 const solarAt = (host, date = '2024-05-01T12:00:00.000Z') => call(host, `/api/solar?date=${encodeURIComponent(date)}`);
 

@@ -32,6 +32,8 @@ export function makeHome() {
     LUMIVAR_IANA_URL: CLOSED_SERVICE,
     LUMIVAR_NOAA_URL: CLOSED_SERVICE,
     LUMIVAR_NOMINATIM_URL: CLOSED_SERVICE,
+    LUMIVAR_QRZ_URL: CLOSED_SERVICE,
+    LUMIVAR_HAMQTH_URL: CLOSED_SERVICE,
   };
   // Sanitizer settings reach the host when the tests run against the sanitizer build.
   for (const name of ['ASAN_OPTIONS', 'UBSAN_OPTIONS', 'LSAN_OPTIONS']) {
@@ -126,6 +128,19 @@ export function startHost(home, { args = [], env = {}, browserMode = 'none', bin
   return host;
 }
 
+/** One request to the host: {status, body}, the body parsed when it is JSON and the text otherwise. */
+export async function callHost(host, pathAndQuery, init = {}) {
+  const res = await fetch(host.base + pathAndQuery, init);
+  const text = await res.text();
+  let body = text;
+  try {
+    body = JSON.parse(text);
+  } catch {
+    // plain-text replies stay text
+  }
+  return { status: res.status, body };
+}
+
 /** Raw HTTP/1.1 exchange over one socket, for requests fetch() will not send. */
 export function rawRequest(port, text, timeoutMs = 3000) {
   return new Promise((resolve) => {
@@ -166,11 +181,15 @@ export function parseResponses(raw) {
   return out;
 }
 
-/** Runs `fn(host, home)` against a host started in a fresh home (config `{ port: <free>, ...config }`),
- *  and stops it and removes the home afterwards. Other options go to startHost. */
-export async function withHost({ config = {}, ...options }, fn) {
+/**
+ * Runs `fn(host, home)` against a host started in a fresh home (config `{ port: <free>, ...config }`, with
+ * the modules named in `enabled` switched on), then stops it and removes the home. Other options (env,
+ * args, browserMode) go to startHost.
+ */
+export async function withHost({ enabled = [], config = {}, ...options }, fn) {
   const home = makeHome();
-  home.writeConfig({ port: await freePort(), ...config });
+  const modules = { ...Object.fromEntries(enabled.map((key) => [key, { enabled: true }])), ...(config.modules ?? {}) };
+  home.writeConfig({ port: await freePort(), ...config, ...(enabled.length || config.modules ? { modules } : {}) });
   const host = startHost(home, options);
   try {
     await host.ready;

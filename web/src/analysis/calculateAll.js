@@ -2,6 +2,7 @@
 // take the solar record, rate every band with every antenna in scope on the selected paths, and show
 // the results everywhere. A failure keeps the results already shown.
 import { selectedAnalysisAntennas } from '../antennas/analysisScope.js';
+import { ensureManualRouteCallsignResolved } from '../callbook/autoLookup.js';
 import { $, fieldValue } from '../core/dom.js';
 import { computeAnalysis } from '../model/seasonalOutlook.js';
 import { ensureLocations } from '../places/resolveOne.js';
@@ -33,13 +34,18 @@ function noAntennas() {
 
 /**
  * Runs a full analysis and shows it (results tab, seasonal outlook, report, route summary, map).
- * `options.manualDestinationAuthoritative` (the operator typed the DX locator) will let the run skip
- * the callsign lookup once the callbook takes part. Resolves when the results are shown or the run has
- * failed; a failure is reported by an alert and the status, never by a rejection.
+ * A DX callsign typed in the route form is looked up first, unless `options.manualDestinationAuthoritative`
+ * (the operator typed the DX locator). Resolves when the results are shown or the run has failed; a
+ * failure is reported by an alert and the status, never by a rejection, and keeps the results shown.
  */
-export async function calculateAll(_options = {}) {
+export async function calculateAll(options = {}) {
   setStatus(calculatingStatus(analysisScopeName()), true);
   try {
+    if (!options.manualDestinationAuthoritative) {
+      await ensureManualRouteCallsignResolved();
+      // A lookup shows its own status and frees the button; the run is still going.
+      setStatus(calculatingStatus(analysisScopeName()), true);
+    }
     await ensureLocations();
     const antennas = selectedAnalysisAntennas();
     if (antennas.length === 0) {

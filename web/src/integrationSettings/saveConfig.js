@@ -110,6 +110,7 @@ function takeSaved(sent, previous) {
   markIntegrationDirty(false);
   state.callbookCache = new Map();
   state.callbookPending = new Map();
+  state.lastAutoLookupCall = '';
   state.lastUpdateCheck = null;
   state.verifiedUpdate = null;
 }

@@ -1,6 +1,7 @@
 // Start-up of the page: one step after another, in the order the features depend on each other.
 import { initAnalysis } from '../analysis/index.js';
 import { initAntennas, prepareAntennas } from '../antennas/index.js';
+import { initCallbook } from '../callbook/index.js';
 import { initIntegrations } from '../integrationSettings/initIntegrations.js';
 import { initClusterViewer } from '../cluster/index.js';
 import { APP_NAME, APP_TAGLINE, APP_VERSION } from '../core/constants.js';
@@ -120,6 +121,7 @@ export async function init() {
     initIntegrationEvents();
     // Before the integration start-up, which connects the cluster through the viewer's connector.
     initClusterViewer();
+    initCallbook();
     // Runs on by itself: the host's configuration, then the online services (their statuses follow).
     initIntegrations().catch((err) => console.error('Integration start-up failed:', err));
     initLogBook();
