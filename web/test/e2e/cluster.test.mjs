@@ -131,12 +131,13 @@ test('cluster viewer: spots, filters, a burst of other events, commands and anal
     assert.equal(await value(page, 'destinationInput'), 'JO62');
     assert.equal(await value(page, 'dxCallInput'), 'DL1ABC');
 
-    // The 6 m spot names the DX's locator after the propagation mode: a double click analyses it.
+    // The 6 m spot names the DX's locator after the propagation mode: a double click analyses it. With
+    // no callbook switched on, the look-up falls back to that grid and names the place nearest to it.
     await page.dblclick('#clusterSpotsBody tr:has-text("EA8DBM")');
     await page.waitForFunction(() => /^Analyzed EA8DBM/.test(document.getElementById('statusText').textContent), null, WAIT);
     assert.equal(
       await page.textContent('#statusText'),
-      'Analyzed EA8DBM from the cluster viewer on 6 m band using DX Cluster operating grid.',
+      'Analyzed EA8DBM from the cluster viewer on 6 m band using Grid-level.',
     );
     assert.equal(await value(page, 'destinationInput'), 'IL18');
     assert.equal(await value(page, 'dxCallInput'), 'EA8DBM');
@@ -145,7 +146,7 @@ test('cluster viewer: spots, filters, a burst of other events, commands and anal
     const results = await page.$$eval('#resultsBody tr', (trs) => trs.filter((r) => r.cells.length > 3).map((r) => r.cells[1].textContent));
     assert.ok(results.length > 0 && results.every((band) => band === '6 m'), results.join());
     const saved = await page.evaluate(() => JSON.parse(localStorage.getItem('orvex-lumivar-v042')));
-    assert.deepEqual([saved.dxCall, saved.destination.grid, saved.destination.source], ['EA8DBM', 'IL18', 'DX Cluster operating grid']);
+    assert.deepEqual([saved.dxCall, saved.destination.grid, saved.destination.source], ['EA8DBM', 'IL18', 'Operating/callbook grid']);
     assert.equal(saved.settings.cluster_evidence, 'Moderate');
 
     // Disconnect from the viewer.
