@@ -4,14 +4,13 @@
 // the callbook says it is.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startTestHost, launchBrowser, waitForStartup, seedWorkspace, savedWorkspace } from './helpers/browser.mjs';
+import { startTestHost, launchBrowser, openSeededPage, saveHostConfig, savedWorkspace } from './helpers/browser.mjs';
 import { startClusterNode } from '../../../host/tests/helpers/clusterNode.mjs';
 import { waitFor } from '../../../host/tests/helpers/wait.mjs';
 import { startStandin } from '../../../host/tests/standins/httpStandin.mjs';
 import { QRZ_K1ABC, QRZ_PATH, callbookRoutes, fakeHamQTH, fakeQRZ } from '../../../host/tests/standins/callbookFixtures.mjs';
 import { exampleAntennas } from '../../src/antennas/sampleAntennas.js';
 
-const SOLAR = { f107: 150, kp: 2, ap: 7, source: 'NOAA SWPC observed', timestamp: '2025-06-21T15:00:00Z', forecast: false };
 const HOME = { label: 'FN42', latitude: 42.5, longitude: -71, grid: 'FN42', source: 'Maidenhead grid center' };
 const PROBES = {
   '/connecttest.txt': { type: 'text/plain', body: 'Microsoft Connect Test' },
@@ -62,10 +61,7 @@ describe('callbook in the Log Book and the cluster viewer', () => {
       },
     });
     // The operator's QRZ account, as a save of the settings form gives it (held in memory only).
-    const config = await (await fetch(`${server.base}/api/config`)).json();
-    Object.assign(config, { qrz_username: 'K1ABC', qrz_password: qrz.password });
-    const saved = await fetch(`${server.base}/api/config`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(config) });
-    assert.equal(saved.status, 200);
+    assert.equal(await saveHostConfig(server, { qrz_username: 'K1ABC', qrz_password: qrz.password }), 200);
     browser = await launchBrowser();
   });
   after(async () => {
@@ -75,19 +71,8 @@ describe('callbook in the Log Book and the cluster viewer', () => {
     await standin?.close();
   });
 
-  async function openPage() {
-    const page = await browser.newPage();
-    await page.route('**/api/solar**', (route) => route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(SOLAR) }));
-    page.dialogs = [];
-    page.on('dialog', async (d) => {
-      page.dialogs.push(d.message());
-      await d.accept();
-    });
-    await seedWorkspace(page, { antennas: exampleAntennas(), origin: HOME, originInput: 'FN42', settings: { external_input_priority: 'Manual inputs only' } });
-    await page.goto(server.url);
-    await waitForStartup(page);
-    return page;
-  }
+  const openPage = () =>
+    openSeededPage(browser, server, { antennas: exampleAntennas(), origin: HOME, originInput: 'FN42', settings: { external_input_priority: 'Manual inputs only' } });
 
   test('a Log Book contact is looked up, and Analyze runs on the position the callbook gave', async () => {
     const page = await openPage();

@@ -3,7 +3,7 @@
 // out of the host's status window, a command, "analyse" (never from the spotter's grid) and disconnect.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startTestHost, launchBrowser, waitForStartup, seedWorkspace } from './helpers/browser.mjs';
+import { startTestHost, launchBrowser, openSeededPage, waitForStartup } from './helpers/browser.mjs';
 import { benchCall, statusWithSpots } from './helpers/clusterStatus.mjs';
 import { startClusterNode } from '../../../host/tests/helpers/clusterNode.mjs';
 import { captureDatagrams, freeUDPPort, udpSender } from '../../../host/tests/helpers/udp.mjs';
@@ -11,7 +11,6 @@ import { startStandin } from '../../../host/tests/standins/httpStandin.mjs';
 import { waitFor } from '../../../host/tests/helpers/wait.mjs';
 import { exampleAntennas } from '../../src/antennas/sampleAntennas.js';
 
-const SOLAR = { f107: 150, kp: 2, ap: 7, source: 'NOAA SWPC observed', timestamp: '2025-06-21T15:00:00Z', forecast: false };
 const HOME = { label: 'FN42', latitude: 42.5, longitude: -71, grid: 'FN42', source: 'Maidenhead grid center' };
 const BERLIN = { label: 'JO62', latitude: 52.5, longitude: 13, grid: 'JO62', source: 'Maidenhead grid center' };
 const HEARTBEAT = captureDatagrams().get('0001_Heartbeat.bin');
@@ -48,14 +47,7 @@ test('cluster viewer: spots, filters, a burst of other events, commands and anal
   const browser = await launchBrowser();
   const tx = await udpSender();
   try {
-    const page = await browser.newPage();
-    await page.route('**/api/solar**', (route) => route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(SOLAR) }));
-    page.dialogs = [];
-    page.on('dialog', async (d) => {
-      page.dialogs.push(d.message());
-      await d.accept();
-    });
-    await seedWorkspace(page, {
+    const page = await openSeededPage(browser, server, {
       settings: { external_input_priority: 'Manual inputs only' },
       antennas: exampleAntennas(),
       origin: HOME,
@@ -64,8 +56,6 @@ test('cluster viewer: spots, filters, a burst of other events, commands and anal
       destinationInput: 'JO62',
       dxCall: 'DL1ABC',
     });
-    await page.goto(server.url);
-    await waitForStartup(page);
 
     // The start-up connects the enabled cluster once the internet answers: the node sees the login.
     await waitFor(() => node.lines.includes('K1ABC'), 20000, 'the start-up login');
