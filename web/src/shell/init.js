@@ -22,6 +22,7 @@ import { state } from '../state/state.js';
 import { loadState, saveState } from '../state/workspace.js';
 import { initThemes } from '../themes/index.js';
 import { initActions, registerAction } from './actions.js';
+import { wireCallbookContexts } from './callbookContexts.js';
 import { setUTCNow } from './analysisTime.js';
 import { initButtons } from './buttons.js';
 import { initDialogs } from './dialogs.js';
@@ -122,6 +123,8 @@ export async function init() {
     // Before the integration start-up, which connects the cluster through the viewer's connector.
     initClusterViewer();
     initCallbook();
+    // The log book and the cluster viewer take their callbook look-ups and fall-backs from here on.
+    wireCallbookContexts();
     // Runs on by itself: the host's configuration, then the online services (their statuses follow).
     initIntegrations().catch((err) => console.error('Integration start-up failed:', err));
     initLogBook();
