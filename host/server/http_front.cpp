@@ -136,8 +136,8 @@ void HttpFront::Impl::makeRoom(const std::shared_ptr<Connection>& newest) {
   }
 }
 
-Result<std::shared_ptr<HttpFront::Impl::Listener>> HttpFront::Impl::bind(const std::string& address, int port,
-                                                                         bool loopback) {
+Result<std::shared_ptr<HttpFront::Impl::Listener>> HttpFront::Impl::bind(
+    const std::string& address, int port, bool loopback, std::function<void(const std::string&)> onFailure) {
   std::string where = hostPort(address, port);
   boost::system::error_code ec;
   auto addr = net::ip::make_address(address, ec);
@@ -146,6 +146,7 @@ Result<std::shared_ptr<HttpFront::Impl::Listener>> HttpFront::Impl::bind(const s
   tcp::endpoint endpoint(addr, static_cast<unsigned short>(port));
   auto l = std::make_shared<Listener>(*iocs.front());
   l->loopback = loopback;
+  l->onFailure = std::move(onFailure);
   l->acceptor.open(endpoint.protocol(), ec);
   if (!ec) {
     platform::setListenerSocketOptions(static_cast<std::intptr_t>(l->acceptor.native_handle()));
@@ -205,6 +206,8 @@ void HttpFront::Impl::accept(const std::shared_ptr<Listener>& l) {
     if (acceptFailureIsFatal(ec)) {
       if (l->loopback && self->onFailure_) {
         self->onFailure_("accept failed: " + ec.message());
+      } else if (l->onFailure) {
+        l->onFailure("accept failed: " + ec.message());
       } else {
         spdlog::info("listener stopped accepting: {}", ec.message());
       }
@@ -294,11 +297,12 @@ Result<int> HttpFront::bindLoopback(int port) {
   return static_cast<int>(endpoint.port());
 }
 
-Result<std::shared_ptr<Closable>> HttpFront::addListener(const std::string& address, int port) {
+Result<std::shared_ptr<Closable>> HttpFront::addListener(const std::string& address, int port,
+                                                         std::function<void(const std::string&)> onFailure) {
   std::string host = trimSpace(address);
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
   if (host.empty()) return Error{"listen tcp :" + std::to_string(port) + ": no address"};
-  auto l = impl_->bind(host, port, false);
+  auto l = impl_->bind(host, port, false, std::move(onFailure));
   if (!l) return Error{l.message()};
   return std::shared_ptr<Closable>(std::make_shared<ListenerHandle>(impl_, (*l)->id));
 }
