@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <future>
 #include <thread>
 #include <utility>
 
@@ -178,10 +179,19 @@ void HttpFront::Impl::closeListener(int id) {
     l->acceptor.close(ec);
     l->retry.cancel();
   };
-  if (serving) {
-    net::post(l->acceptor.get_executor(), closeAcceptor);
-  } else {
+  auto ex = iocs.front()->get_executor();  // every acceptor lives on the first context
+  if (!serving || ex.running_in_this_thread()) {
     closeAcceptor();
+  } else {
+    // The socket is closed before this returns, so that the same address and port can be bound again
+    // at once (a save that keeps the shack-network settings closes and reopens the listener).
+    auto done = std::make_shared<std::promise<void>>();
+    auto closed = done->get_future();
+    net::post(ex, [closeAcceptor, done] {
+      closeAcceptor();
+      done->set_value();
+    });
+    closed.wait_for(std::chrono::seconds(2));
   }
   for (auto& c : liveConnections()) {
     if (c->listenerId() == id) c->closeNow();
