@@ -251,11 +251,10 @@ void Connection::sendReply(HttpResponse res, bool closeAfter) {
     setState(ConnState::Handling);
     delaying_ = true;
     delayTimer_.expires_after(delay);
-    delayTimer_.async_wait(
-        [self = shared_from_this(), res = std::move(res), closeAfter](beast::error_code) mutable {
-          self->delaying_ = false;
-          self->sendReply(std::move(res), closeAfter);
-        });
+    delayTimer_.async_wait([self = shared_from_this(), res = std::move(res), closeAfter](beast::error_code) mutable {
+      self->delaying_ = false;
+      self->sendReply(std::move(res), closeAfter);
+    });
     return;
   }
   closeAfter = closeAfter || !keepAlive_ || front_->stopping || (clientGone_ && clientGone_->load());

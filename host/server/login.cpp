@@ -92,8 +92,8 @@ void handleLogin(appRuntime& rt, const HttpRequest& req, HttpResponse& res) {
     res.delay = delay;
     return;
   }
-  res.setHeader("Set-Cookie",
-                std::string(kStationTokenCookie) + "=" + stationCookieValue(token) + "; Path=/; HttpOnly; SameSite=Strict");
+  res.setHeader("Set-Cookie", std::string(kStationTokenCookie) + "=" + stationCookieValue(token) +
+                                  "; Path=/; HttpOnly; SameSite=Strict");
   res.setHeader("Cache-Control", "no-store");
   res.redirect("/", 302);
   res.delay = delay;

@@ -40,9 +40,8 @@ void LoginThrottle::prune(Clock::time_point now) {
     it = idle ? entries_.erase(it) : std::next(it);
   }
   while (entries_.size() >= kMaxAddresses) {
-    auto oldest = std::min_element(entries_.begin(), entries_.end(), [](const auto& a, const auto& b) {
-      return a.second.lastSeen < b.second.lastSeen;
-    });
+    auto oldest = std::min_element(entries_.begin(), entries_.end(),
+                                   [](const auto& a, const auto& b) { return a.second.lastSeen < b.second.lastSeen; });
     entries_.erase(oldest);
   }
 }

@@ -98,7 +98,8 @@ Status applyShackNetworkAccess(appRuntime& rt) {
   if (address.empty() || isLoopbackHost(address)) {
     return fail("Select a specific active Ethernet or Wi-Fi adapter before enabling shack-network access.");
   }
-  if (address == "0.0.0.0" || address == "::") return fail("All-interface binding is not allowed; select one active adapter.");
+  if (address == "0.0.0.0" || address == "::")
+    return fail("All-interface binding is not allowed; select one active adapter.");
   auto adapters = listNetworkAdapters();
   if (!adapters) return fail("Could not enumerate network adapters: " + adapters.message());
   if (!addressIsActiveAdapter(address, *adapters)) {

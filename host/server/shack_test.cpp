@@ -7,9 +7,9 @@
 #include "server/admission.hpp"
 #include "server/app_runtime.hpp"
 #include "server/http_front.hpp"
-#include "server/route_table.hpp"
 #include "server/login_throttle.hpp"
 #include "server/network_adapters.hpp"
+#include "server/route_table.hpp"
 #include "server/shack_network.hpp"
 
 namespace lumivar {
@@ -19,24 +19,21 @@ using platform::InterfaceAddress;
 
 TEST(NetworkAdapters, SelectsUpIPv4GlobalUnicastPrivateFirst) {
   std::vector<InterfaceAddress> raw = {
-      {"wlan0", "203.0.113.7", false, true, false},
-      {"Eth1", "192.168.1.20", false, true, false},
-      {"eth0", "10.0.0.5", false, true, false},
-      {"eth0", "10.0.0.4", false, true, false},
-      {"eth0", "fe80::1", true, true, false},                  // IPv6: skipped
-      {"eth2", "::ffff:172.16.4.2", true, true, false},        // IPv4 in IPv6 form counts
-      {"lo", "127.0.0.1", false, true, true},                  // loopback interface
-      {"eth3", "169.254.10.1", false, true, false},            // link-local
-      {"eth4", "172.32.0.1", false, true, false},              // just outside 172.16/12: public
-      {"down0", "192.168.9.9", false, false, false},           // interface down
-      {"eth9", "192.168.1.20", false, true, false},            // already listed
+      {"wlan0", "203.0.113.7", false, true, false},     {"Eth1", "192.168.1.20", false, true, false},
+      {"eth0", "10.0.0.5", false, true, false},         {"eth0", "10.0.0.4", false, true, false},
+      {"eth0", "fe80::1", true, true, false},            // IPv6: skipped
+      {"eth2", "::ffff:172.16.4.2", true, true, false},  // IPv4 in IPv6 form counts
+      {"lo", "127.0.0.1", false, true, true},            // loopback interface
+      {"eth3", "169.254.10.1", false, true, false},      // link-local
+      {"eth4", "172.32.0.1", false, true, false},        // just outside 172.16/12: public
+      {"down0", "192.168.9.9", false, false, false},     // interface down
+      {"eth9", "192.168.1.20", false, true, false},      // already listed
       {"tun0", "0.0.0.0", false, true, false},
   };
   auto list = selectNetworkAdapters(raw);
   std::vector<networkAdapterInfo> want = {
-      {"eth0", "10.0.0.4", true, true},      {"eth0", "10.0.0.5", true, false},
-      {"Eth1", "192.168.1.20", true, false}, {"eth2", "172.16.4.2", true, false},
-      {"eth4", "172.32.0.1", false, false},  {"wlan0", "203.0.113.7", false, false},
+      {"eth0", "10.0.0.4", true, true},    {"eth0", "10.0.0.5", true, false},    {"Eth1", "192.168.1.20", true, false},
+      {"eth2", "172.16.4.2", true, false}, {"eth4", "172.32.0.1", false, false}, {"wlan0", "203.0.113.7", false, false},
   };
   EXPECT_EQ(list, want);
 
@@ -107,7 +104,7 @@ TEST(LoginThrottle, OneSecondPerFailureUpToFiveAndRepliesInTurn) {
     now += w;
   }
   EXPECT_EQ(waits, (std::vector<milliseconds>{seconds(1), seconds(2), seconds(3), seconds(4), seconds(5), seconds(5),
-                                               seconds(5)}));
+                                              seconds(5)}));
   // Another address is not slowed by this one; the right token clears the count.
   EXPECT_EQ(t.attempt("10.0.0.10", true, now), milliseconds(0));
   EXPECT_EQ(t.attempt("10.0.0.9", true, now), milliseconds(0));
@@ -157,8 +154,8 @@ TEST(ShackNetwork, RefusalsBeforeAnyListenerOpens) {
     EXPECT_FALSE(rt.lanRemoteReady);
   }
   // LAN Mode with access on and a server: the settings are checked before any listener opens.
-  const std::pair<const char*, int64_t> binds[] = {{"192.0.2.1", 80}, {"127.0.0.1", 17835}, {" [::1] ", 17835},
-                                                   {"", 17835},         {"0.0.0.0", 17835},  {"[::]", 17835},
+  const std::pair<const char*, int64_t> binds[] = {{"192.0.2.1", 80},   {"127.0.0.1", 17835}, {" [::1] ", 17835},
+                                                   {"", 17835},         {"0.0.0.0", 17835},   {"[::]", 17835},
                                                    {"192.0.2.1", 17835}};
   const char* sentences[] = {
       "Server port must be 1024-65535.",

@@ -63,9 +63,8 @@ Status preparePrivateFolder(const std::string& folder) {
 std::string updateDownloadDir() { return joinPath(appDataDir(), "updates"); }
 
 std::variant<DownloadedInstaller, DownloadFailure> downloadInstaller(const IntegrationHTTPClient& client,
-                                                                      const updateManifest& m,
-                                                                      const std::string& folder,
-                                                                      const FetchControl& control) {
+                                                                     const updateManifest& m, const std::string& folder,
+                                                                     const FetchControl& control) {
   if (auto st = preparePrivateFolder(folder); !st) return failure(500, st.message());
   std::string finalPath = joinPath(folder, platform::installerFileName(bareVersion(m.version)));
   // Each download writes a file of its own, so two can never mix their bytes.

@@ -35,9 +35,8 @@ std::string updateDownloadDir();
  *  version. Nothing is left under the final name unless the digest matched; the partial file is
  *  removed on every failure. */
 std::variant<DownloadedInstaller, DownloadFailure> downloadInstaller(const IntegrationHTTPClient& client,
-                                                                      const updateManifest& m,
-                                                                      const std::string& folder,
-                                                                      const FetchControl& control);
+                                                                     const updateManifest& m, const std::string& folder,
+                                                                     const FetchControl& control);
 
 /** The SHA-256 digest of a file as 64 lower-case hexadecimal digits. */
 Result<std::string> sha256OfFile(const std::string& path);

@@ -66,13 +66,13 @@ void handleUpdateCheck(appRuntime& rt, const HttpRequest& req, HttpResponse& res
     return;
   }
   touchInternetService(rt, "updates");
-  writeJSON(res, sortedObject({
-                     {"current_version", kCurrentVersion},
-                     {"available", compareVersions(kCurrentVersion, manifest->version) < 0},
-                     {"manifest", manifestJSON(*manifest)},
-                     {"verification",
-                      "Installer will be accepted only when its SHA-256 checksum matches this manifest."},
-                 }));
+  writeJSON(res,
+            sortedObject({
+                {"current_version", kCurrentVersion},
+                {"available", compareVersions(kCurrentVersion, manifest->version) < 0},
+                {"manifest", manifestJSON(*manifest)},
+                {"verification", "Installer will be accepted only when its SHA-256 checksum matches this manifest."},
+            }));
 }
 
 void handleUpdateDownload(appRuntime& rt, const HttpRequest& req, HttpResponse& res) {

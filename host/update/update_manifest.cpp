@@ -21,9 +21,8 @@ std::string textMember(const nlohmann::json& doc, const char* key) {
 }
 
 bool isSHA256Hex(const std::string& s) {
-  return s.size() == 64 && std::all_of(s.begin(), s.end(), [](char c) {
-           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-         });
+  return s.size() == 64 &&
+         std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 // The version names a file: no separator, no way up, nothing that ends or bends a path.
