@@ -33,9 +33,10 @@ bool requireModule(appRuntime& rt, HttpResponse& res) {
   return false;
 }
 
-FetchControl boundTo(const HttpRequest& req) {
+// A fetch ends early when the browser request that asked went away, or when the program stops.
+FetchControl boundTo(appRuntime& rt, const HttpRequest& req) {
   FetchControl c;
-  c.cancelled = [&req] { return req.cancelled(); };
+  c.cancelled = [&rt, &req] { return req.cancelled() || rt.shutdown.raised(); };
   return c;
 }
 
@@ -60,7 +61,7 @@ struct DownloadSlot {
 
 void handleUpdateCheck(appRuntime& rt, const HttpRequest& req, HttpResponse& res) {
   if (!requirePost(req, res) || !requireModule(rt, res)) return;
-  auto manifest = fetchUpdateManifest(rt, boundTo(req));
+  auto manifest = fetchUpdateManifest(rt, boundTo(rt, req));
   if (!manifest) {
     writeError(res, 502, manifest.message());
     return;
@@ -82,7 +83,7 @@ void handleUpdateDownload(appRuntime& rt, const HttpRequest& req, HttpResponse& 
     writeError(res, 409, "An installer download is already running");
     return;
   }
-  FetchControl control = boundTo(req);
+  FetchControl control = boundTo(rt, req);
   auto manifest = fetchUpdateManifest(rt, control);
   if (!manifest) {
     writeError(res, 502, manifest.message());
