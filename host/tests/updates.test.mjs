@@ -3,14 +3,13 @@
 // was started. Nothing here leaves the loopback interface.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { createHash, randomBytes } from 'node:crypto';
-import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 import https from 'node:https';
-import os from 'node:os';
 import path from 'node:path';
 import { makeHome, freePort, startHost } from './helpers/host.mjs';
+import { makeTestCertificate } from './helpers/testCert.mjs';
 
 const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
 const CAP = 262144000;
@@ -240,11 +239,7 @@ test('every failed download answers with its reason, keeps no file and launches 
 });
 
 test('an HTTPS download redirected to plain HTTP is refused, even to this computer', async () => {
-  const dir = mkdtempSync(path.join(os.tmpdir(), 'lumivar-update-tls-'));
-  const key = path.join(dir, 'key.pem');
-  const cert = path.join(dir, 'cert.pem');
-  execFileSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-keyout', key, '-out', cert, '-days', '1',
-    '-subj', '/CN=127.0.0.1', '-addext', 'subjectAltName=IP:127.0.0.1'], { stdio: 'ignore' });
+  const certificate = makeTestCertificate();
   const installer = randomBytes(4096);
   const plain = await startUpdateServer({ '/setup.deb': bytes(installer) });
   let secure;
@@ -252,9 +247,9 @@ test('an HTTPS download redirected to plain HTTP is refused, even to this comput
     '/manifest.json': (req, res) => json({ version: '1.5.0', sha256: sha256(installer), installer_url: `${secure.base}/latest` })(req, res),
     '/latest': (req, res) => redirect('/stable')(req, res), // https to https: followed
     '/stable': redirect(`${plain.base}/setup.deb`), // https to http: refused
-  }, { tls: { key: readFileSync(key), cert: readFileSync(cert) } });
+  }, { tls: certificate.tls });
   try {
-    await withUpdateHost({ manifestURL: `${secure.base}/manifest.json`, env: { LUMIVAR_CA_FILE: cert } }, async ({ post, launches, files }) => {
+    await withUpdateHost({ manifestURL: `${secure.base}/manifest.json`, env: { LUMIVAR_CA_FILE: certificate.cert } }, async ({ post, launches, files }) => {
       assert.equal((await post('/api/update/check')).body.available, true);
       assert.deepEqual(await post('/api/update/download'), {
         status: 502,
@@ -268,7 +263,7 @@ test('an HTTPS download redirected to plain HTTP is refused, even to this comput
   } finally {
     await secure.close();
     await plain.close();
-    rmSync(dir, { recursive: true, force: true });
+    certificate.cleanup();
   }
 });
 
