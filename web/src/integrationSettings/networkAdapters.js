@@ -72,7 +72,9 @@ export function renderLANRemoteStatus(reply = lastAdapters) {
   if (notice.kind) el.classList.add(notice.kind);
 }
 
-function drawSelector({ options, selected }) {
+// `fillField`: the bind-address field takes the selection. Not when the list could not be read: the
+// field then keeps the saved address, so that a save of other settings does not replace it.
+function drawSelector({ options, selected }, fillField = true) {
   const select = $('bindAdapterSelect');
   if (select) {
     select.innerHTML = options.map((o) => `<option value="${esc(o.value)}">${esc(o.label)}</option>`).join('');
@@ -81,7 +83,7 @@ function drawSelector({ options, selected }) {
   const list = $('bindAddressChoices');
   if (list) list.innerHTML = options.map((o) => `<option value="${esc(o.value)}" label="${esc(o.label)}"></option>`).join('');
   const field = $('bindAddressInput');
-  if (field) field.value = selected;
+  if (field && fillField) field.value = selected;
 }
 
 /** Asks the host for its adapters and draws the selector and the status line. Never rejects. */
@@ -91,7 +93,7 @@ export async function loadNetworkAdapters() {
     drawSelector(adapterChoices(lastAdapters, state.integrationConfig));
   } catch (err) {
     lastAdapters = { remote_ready: false, warning: `Adapter enumeration failed: ${errorText(err)}` };
-    drawSelector(adapterChoices(null, state.integrationConfig));
+    drawSelector(adapterChoices(null, state.integrationConfig), false);
   }
   renderLANRemoteStatus();
 }
