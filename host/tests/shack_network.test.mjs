@@ -91,7 +91,8 @@ test('from another computer: the login page, the cookie, and every route behind 
     const adapters = (await local('/api/network/adapters')).body;
     assert.deepEqual(
       adapters.adapters.filter((a) => lan.stationAddrs.includes(a.address)).map((a) => [a.name, a.address]),
-      lan.stationAddrs.map((a) => [lan.stationIf, a]),
+      // Same interface: ordered by address text.
+      [...lan.stationAddrs].sort().map((a) => [lan.stationIf, a]),
     );
     assert.deepEqual([adapters.configured, adapters.remote_ready, adapters.remote_bind, adapters.warning],
       [addr, true, `${addr}:${port}`, '']);
