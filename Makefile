@@ -54,7 +54,8 @@ test-e2e: build
 test-sanitize: debug
 	@cd $(DEBUG_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
 	@LUMIVAR_HOST_BINARY=$(CURDIR)/$(DEBUG_DIR)/lumivar ASAN_OPTIONS=detect_leaks=1 \
-	  node --test --test-concurrency=4 host/tests/server.test.mjs host/tests/window_sessions.test.mjs host/tests/cluster.test.mjs host/tests/services.test.mjs host/tests/gps.test.mjs host/tests/front.test.mjs host/tests/callbook.test.mjs
+	  node --test --test-concurrency=4 host/tests/server.test.mjs host/tests/window_sessions.test.mjs host/tests/cluster.test.mjs host/tests/services.test.mjs host/tests/gps.test.mjs host/tests/front.test.mjs host/tests/callbook.test.mjs \
+	    host/tests/shack_network.test.mjs host/tests/operator_state.test.mjs host/tests/updates.test.mjs
 
 lint: bootstrap
 	@clang-format --dry-run -Werror $$(git ls-files 'host/*.cpp' 'host/*.hpp' 'bench/*.cpp' 'fuzz/*.cpp' 2>/dev/null)

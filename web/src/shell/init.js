@@ -29,6 +29,7 @@ import { initDialogs } from './dialogs.js';
 import { closeLocalWindowLifecycle, startLocalWindowLifecycle } from './localWindow.js';
 import { initMenus } from './menus.js';
 import { stopIntegrationServer, switchOperatingMode, syncOperatingModeSelector } from './operatingMode.js';
+import { flushPortableState, initPortableState, loadPortableState } from './portableState.js';
 import { INTEGRATION_ACTIVE, readPageMode, showOperatingMode } from './pageMode.js';
 import { fillStaticChoices } from './staticChoices.js';
 import { setStatus } from './status.js';
@@ -65,6 +66,7 @@ function initWindowLifecycle() {
   startLocalWindowLifecycle();
   window.addEventListener('beforeunload', () => {
     saveState();
+    flushPortableState(true);
     closeLocalWindowLifecycle();
   });
   window.addEventListener('pagehide', closeLocalWindowLifecycle);
@@ -97,7 +99,10 @@ export async function init() {
     prepareSettings();
     prepareAntennas();
     // The saved copy's form texts land after this step; wait so the steps below see them.
+    initPortableState();
     await loadState();
+    // In portable operation the host's copy wins over the browser's.
+    await loadPortableState();
     fillStaticChoices();
     initAnalysisTime();
     initMenus();
