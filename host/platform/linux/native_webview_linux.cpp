@@ -131,6 +131,16 @@ Status NativeWebView::setIcon(const std::string& path) {
   return {};
 }
 
+Status NativeWebView::setIconName(const std::string& name) {
+  char* err = nullptr;
+  if (impl_->api->window_set_icon_name(impl_->window, name.c_str(), &err) != 0) {
+    std::string message = err ? err : "icon could not be set";
+    if (err) impl_->api->free_string(err);
+    return Error{message};
+  }
+  return {};
+}
+
 void NativeWebView::moveToActiveMonitor() { impl_->api->window_move_to_active_monitor(impl_->window); }
 
 void NativeWebView::onNavigationCompleted(std::function<void(bool, int)> fn) { impl_->navigation = std::move(fn); }
