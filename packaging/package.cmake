@@ -61,12 +61,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_FILE_NAME ORVEX_Lumivar_Setup_v${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "ORVEX Lumivar maintainers <lumivar@orvex.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "HF propagation planner for amateur-radio operators")
-set(CPACK_PACKAGE_DESCRIPTION
-    "ORVEX Lumivar estimates, band by band from 160 m to 6 m, whether and when an HF path to a DX station is \
-likely to open, and rates every band and antenna on a 0-100 planning scale, with the best four-hour window \
-of each band and a four-season outlook. It gathers live context from the station: WSJT-X, JTDX and N1MM+ \
-broadcasts, N3FJP, FLDigi and ADIF loggers, a DX cluster, the QRZ and HamQTH callbooks, a GPS receiver and \
-NOAA solar indices. The interface runs in a native WebKitGTK window or a browser.")
+set(CPACK_PACKAGE_DESCRIPTION_FILE ${PKG_SRC}/description)
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries (WebKitGTK, libcurl, OpenSSL, ...) come from dpkg-shlibdeps over the program and the

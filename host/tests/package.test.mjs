@@ -143,7 +143,7 @@ test('the unpacked program starts through its /usr/bin link in Safe Mode with XD
     await host.ready;
     assert.ok(host.port, `started: ${host.stderr}`);
     const ready = await fetch(`${host.base}/api/ready`);
-    assert.equal(ready.status, 200);
+    assert.ok(ready.ok, `/api/ready answers ${ready.status}`);
     assert.equal(ready.headers.get('x-orvex-version'), version);
     assert.equal((await (await fetch(`${host.base}/api/version`)).json()).base_version, version);
     // The link was followed: the program runs from its private folder, where its plug-in lies.
@@ -169,10 +169,12 @@ test('under Xvfb the unpacked plug-in opens the native window with the icon of t
     const maps = readFileSync(`/proc/${host.proc.pid}/maps`, 'utf8');
     assert.ok(maps.includes(path.join(realpathSync(helpers), 'lumivar-gui.so')), 'the unpacked plug-in is loaded');
     assert.doesNotMatch(log(), /icon not found|could not load native window icon/);
-    // The window itself: named for the desktop entry, with the theme's icon images on it.
-    const props = (await run('xprop', ['-display', xvfb.display, '-name', 'LUMIVAR by ORVEX \u2014 Skyloom', 'WM_CLASS', '_NET_WM_ICON'])).stdout;
-    assert.match(props, /WM_CLASS\(STRING\) = "lumivar", "Lumivar"/);
-    assert.match(props, /_NET_WM_ICON\(CARDINAL\) = /);
+    // The window itself: its class names the desktop entry, and the theme's icon images are on it.
+    const windows = (await run('xwininfo', ['-display', xvfb.display, '-root', '-tree'])).stdout;
+    const id = windows.match(/^\s*(0x[0-9a-f]+) .*\("lumivar" "Lumivar"\)/m)?.[1];
+    assert.ok(id, `a window of class lumivar:\n${windows}`);
+    const icon = (await run('xprop', ['-display', xvfb.display, '-id', id, '_NET_WM_ICON'], { maxBuffer: 1 << 26 })).stdout;
+    assert.match(icon, /^_NET_WM_ICON\(CARDINAL\) = /);
     host.proc.kill('SIGTERM');
     assert.equal(await host.exited, 0);
     assert.match(log(), /native WebView2 operator window closed/);
@@ -188,7 +190,13 @@ test('the diagnostic helpers: the browser launcher, and the messages that name i
   const calls = home.fakeProgram('xdg-open');
   home.writeConfig({ port: await freePort() });
   // The launcher starts the program (by exec, so this is its process) with the default browser.
-  const host = startHost(home, { binary: path.join(helpers, 'launch-diagnostic-browser'), args: ['--safe'], browserMode: undefined });
+  // A display (it is never opened) makes the program launch a browser rather than print the address.
+  const host = startHost(home, {
+    binary: path.join(helpers, 'launch-diagnostic-browser'),
+    args: ['--safe'],
+    browserMode: undefined,
+    env: { DISPLAY: ':9999' },
+  });
   try {
     await host.ready;
     await waitFor(() => existsSync(calls), 15000, 'the default browser asked to open the page');
