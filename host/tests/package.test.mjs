@@ -58,6 +58,9 @@ function desktopHome() {
   mkdirSync(xdg.XDG_RUNTIME_DIR, { mode: 0o700 });
   Object.assign(home.env, xdg, { TMPDIR: undefined, APPDATA: undefined, LOCALAPPDATA: undefined });
   home.configPath = path.join(xdg.XDG_CONFIG_HOME, 'ORVEXLumivar', 'integration-config.json');
+  // The web view's helper processes may still be writing their caches for a moment after the program
+  // ended: removal retries.
+  home.cleanup = () => rmSync(home.root, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
   return home;
 }
 
@@ -180,8 +183,8 @@ test('under Xvfb the unpacked plug-in opens the native window with the icon of t
     assert.match(log(), /native WebView2 operator window closed/);
   } finally {
     await host.stop();
-    home.cleanup();
     await xvfb.stop();
+    home.cleanup();
   }
 });
 
