@@ -9,7 +9,7 @@ GENERATOR   := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 RUN_ARGS    ?=
 
-.PHONY: all build bootstrap configure run test test-host test-web test-e2e test-sanitize lint debug fuzz bench clean
+.PHONY: all build bootstrap configure run test test-host test-web test-e2e test-sanitize lint debug fuzz bench clean package
 
 all: build
 
@@ -27,6 +27,10 @@ build: configure
 # The host in Integration Mode. Without a desktop it opens no window and prints the address instead.
 run: build
 	./$(BUILD_DIR)/lumivar $(RUN_ARGS)
+
+# The Debian package, $(BUILD_DIR)/ORVEX_Lumivar_Setup_v<version>.deb (install: apt install ./<file>).
+package: build
+	@cmake --build $(BUILD_DIR) --target package
 
 # Debug build with AddressSanitizer and UndefinedBehaviorSanitizer.
 debug: bootstrap
