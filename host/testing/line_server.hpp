@@ -152,8 +152,10 @@ class LineServer {
     greeting_ = std::move(bytes);
   }
 
-  /** Sends raw bytes to the current client. */
+  /** Sends raw bytes to the current client. A client's first line can arrive before the accept has
+   *  run here, so this waits (up to 10 s) for a first client rather than sending to nobody. */
   void send(std::string bytes) {
+    waitForFirstClient();
     boost::asio::post(ioc_, [this, bytes = std::move(bytes)] {
       if (client_) client_->write(bytes);
     });
@@ -161,12 +163,17 @@ class LineServer {
 
   /** Closes the current client's connection once what was sent to it has gone out. */
   void dropClient() {
+    waitForFirstClient();
     boost::asio::post(ioc_, [this] {
       if (client_) client_->closeAfterWrites();
     });
   }
 
  private:
+  void waitForFirstClient() const {
+    waitUntil([&] { return accepted() > 0; });
+  }
+
   struct Client : std::enable_shared_from_this<Client> {
     LineServer* server;
     boost::asio::ssl::stream<boost::asio::ip::tcp::socket> stream;
