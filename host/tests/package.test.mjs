@@ -4,7 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, realpathSync, rmSync, statSync } from 'node:fs';
+import { chmodSync, existsSync, lstatSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, realpathSync, rmSync, statSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
@@ -105,6 +105,11 @@ test('the package: its files, its computed dependencies, lintian and the desktop
     ].sort(),
   );
   assert.equal(readlinkSync(program), '../lib/lumivar/lumivar');
+  // apt announces Installed-Size as the disk space an install takes: the files' own sizes, with the
+  // /usr/bin link counted as a link and not as a second copy of the program.
+  const fileKiB = tree(root).reduce((sum, rel) => sum + Math.ceil(lstatSync(path.join(root, rel)).size / 1024), 0);
+  const installedKiB = Number(field('Installed-Size'));
+  assert.ok(installedKiB >= fileKiB && installedKiB < fileKiB + 100, `Installed-Size ${installedKiB} KiB for ${fileKiB} KiB of files`);
   const mode = (rel) => (statSync(path.join(helpers, rel)).mode & 0o777).toString(8);
   assert.deepEqual(['lumivar', 'lumivar-gui.so', 'launch-diagnostic-browser', 'open-diagnostic-log'].map(mode), ['755', '644', '755', '755']);
   const changelog = gunzipSync(readFileSync(path.join(root, 'usr/share/doc/lumivar/changelog.gz'))).toString();
