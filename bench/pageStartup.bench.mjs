@@ -6,14 +6,28 @@
 //      → place index complete ("lumivar-place-index" mark).
 // Prints each figure beside the bare page's: "Ready." at most 0.3 of it, the database no later than
 // 1.1 times it, and the index within 600 ms of the database.
-// Usage: node bench/pageStartup.bench.mjs [runs]   (default 7)
+// With LUMIVAR_REFERENCE_BINARY set to another build of the host (for example main's, kept in /tmp), the
+// application page of that build starts too, interleaved run by run, and its figures follow against the
+// same bare page.
+// Usage: [LUMIVAR_REFERENCE_BINARY=/path/to/lumivar] node bench/pageStartup.bench.mjs [runs]   (default 7)
 import { createServer } from 'node:http';
 import { startTestHost, launchBrowser } from '../web/test/e2e/helpers/browser.mjs';
+import { startHostBuild } from './helpers/hostBuild.mjs';
 
 const runs = Math.max(1, Number(process.argv[2]) || 7);
+const REFERENCE_BINARY = process.env.LUMIVAR_REFERENCE_BINARY || '';
 
-// The moment the status line first reads "Ready.", seen by an observer set up before the page's script.
-const WATCH_READY = () => {
+// The moment the status line first reads "Ready.", seen by an observer set up before the page's script;
+// and a console line once the place index is complete. The bench waits for that line rather than
+// polling the page: a waitForFunction would compile Playwright's helper script on the page's main thread
+// in the middle of its start-up (about 80 ms on a busy machine), which the bare page never pays.
+const INDEX_DONE = 'lumivar-bench: place index complete';
+const WATCH_READY = (indexDone) => {
+  new PerformanceObserver((list, observer) => {
+    if (!list.getEntriesByName('lumivar-place-index').length) return;
+    observer.disconnect();
+    console.debug(indexDone);
+  }).observe({ type: 'mark' });
   document.addEventListener('DOMContentLoaded', () => {
     const status = document.getElementById('statusText');
     const look = () => {
@@ -29,11 +43,32 @@ function median(values) {
   return sorted[Math.floor(sorted.length / 2)];
 }
 
-const server = await startTestHost();
+/** One start of the application page at `url`: its figures, read once the place index is complete. */
+async function startApp(browser, url) {
+  const tab = await browser.newPage();
+  await tab.addInitScript(WATCH_READY, INDEX_DONE);
+  const indexDone = tab.waitForEvent('console', { predicate: (msg) => msg.text() === INDEX_DONE, timeout: 60000 });
+  await tab.goto(url, { waitUntil: 'commit', timeout: 60000 });
+  await indexDone;
+  const figures = await tab.evaluate(() => {
+    const data = performance.getEntriesByName('lumivar-place-data')[0];
+    const index = performance.getEntriesByName('lumivar-place-index')[0];
+    return {
+      ready: window.readyMs, load: performance.getEntriesByType('navigation')[0].loadEventStart,
+      data: data.startTime, index: index.startTime, records: data.detail.records,
+      buildMs: index.detail.buildMs, longestMs: index.detail.longestTurnMs,
+    };
+  });
+  await tab.close();
+  return figures;
+}
+
+const subjects = [{ label: 'this build', server: await startTestHost(), app: [] }];
+if (REFERENCE_BINARY) subjects.push({ label: `reference ${REFERENCE_BINARY}`, server: await startHostBuild(REFERENCE_BINARY), app: [] });
 const bare = createServer((req, res) => {
   res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store' });
   res.end(`<!doctype html><meta charset="utf-8"><title>cities.js alone</title>
-<script src="${server.base}/cities.js"></script>
+<script src="${subjects[0].server.base}/cities.js"></script>
 <script>window.databaseReadyMs = performance.now();</script>`);
 });
 await new Promise((resolve) => bare.listen(0, '127.0.0.1', resolve));
@@ -42,44 +77,33 @@ const browser = await launchBrowser();
 
 try {
   const bareTimes = [];
-  const app = [];
   for (let i = 0; i < runs; i += 1) {
-    // Alternate the two pages, so a busy moment on the machine falls on both alike.
-    let tab = await browser.newPage();
+    // Alternate the pages, so a busy moment on the machine falls on all alike.
+    const tab = await browser.newPage();
     await tab.goto(bareUrl, { waitUntil: 'load', timeout: 60000 });
     bareTimes.push(await tab.evaluate(() => window.databaseReadyMs));
     await tab.close();
-
-    tab = await browser.newPage();
-    await tab.addInitScript(WATCH_READY);
-    await tab.goto(server.url, { waitUntil: 'commit', timeout: 60000 });
-    await tab.waitForFunction(() => performance.getEntriesByName('lumivar-place-index').length > 0, null, { timeout: 60000 });
-    app.push(
-      await tab.evaluate(() => {
-        const data = performance.getEntriesByName('lumivar-place-data')[0];
-        const index = performance.getEntriesByName('lumivar-place-index')[0];
-        return {
-          ready: window.readyMs, load: performance.getEntriesByType('navigation')[0].loadEventStart,
-          data: data.startTime, index: index.startTime, records: data.detail.records,
-          buildMs: index.detail.buildMs, longestMs: index.detail.longestTurnMs,
-        };
-      }),
-    );
-    await tab.close();
+    for (const s of subjects) s.app.push(await startApp(browser, s.server.url));
   }
   const reference = median(bareTimes);
-  const of = (key) => median(app.map((a) => a[key]));
-  const indexAfterData = median(app.map((a) => a.index - a.data));
-  console.log(`pageStartup: ${app[0].records} places, ${runs} runs each, medians; reference: bare page with cities.js alone ${reference.toFixed(0)} ms`);
-  console.log(`pageStartup/ready\tnavigation → "Ready." ${of('ready').toFixed(0)} ms\tratio ${(of('ready') / reference).toFixed(2)} of the bare page (target ≤ 0.3)`);
-  console.log(`pageStartup/load\tnavigation → load event ${of('load').toFixed(0)} ms\tratio ${(of('load') / reference).toFixed(2)}`);
-  console.log(`pageStartup/placeData\tnavigation → place database ready ${of('data').toFixed(0)} ms\tratio ${(of('data') / reference).toFixed(2)} (target ≤ 1.1)`);
   console.log(
-    `pageStartup/placeIndex\tplace database → index complete ${indexAfterData.toFixed(0)} ms (target ≤ 600 ms)\t` +
-      `${of('buildMs').toFixed(0)} ms of building in turns, the longest ${of('longestMs').toFixed(0)} ms`,
+    `pageStartup: ${subjects[0].app[0].records} places, ${runs} runs each, medians; ` +
+      `reference: bare page with cities.js alone ${reference.toFixed(0)} ms`,
   );
+  for (const { label, app } of subjects) {
+    const of = (key) => median(app.map((a) => a[key]));
+    const indexAfterData = median(app.map((a) => a.index - a.data));
+    const tag = subjects.length > 1 ? ` [${label}]` : '';
+    console.log(`pageStartup/ready\tnavigation → "Ready." ${of('ready').toFixed(0)} ms\tratio ${(of('ready') / reference).toFixed(2)} of the bare page (target ≤ 0.3)${tag}`);
+    console.log(`pageStartup/load\tnavigation → load event ${of('load').toFixed(0)} ms\tratio ${(of('load') / reference).toFixed(2)}${tag}`);
+    console.log(`pageStartup/placeData\tnavigation → place database ready ${of('data').toFixed(0)} ms\tratio ${(of('data') / reference).toFixed(2)} (target ≤ 1.1)${tag}`);
+    console.log(
+      `pageStartup/placeIndex\tplace database → index complete ${indexAfterData.toFixed(0)} ms (target ≤ 600 ms)\t` +
+        `${of('buildMs').toFixed(0)} ms of building in turns, the longest ${of('longestMs').toFixed(0)} ms${tag}`,
+    );
+  }
 } finally {
   await browser.close();
   bare.close();
-  await server.stop();
+  for (const s of subjects) await s.server.stop();
 }

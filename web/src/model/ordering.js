@@ -2,7 +2,9 @@
 import { BAND_ORDER } from '../core/bands.js';
 
 const BAND_INDEX = new Map(BAND_ORDER.map((band, i) => [band, i]));
-const collator = new Intl.Collator();
+// Made on first use: creating a collator loads the browser's collation data (some 20-30 ms), which the
+// page's start-up has no need of; most analyses never compare two antenna names.
+let collator = null;
 
 /** Position of a band in band order (160 m first); unknown bands sort last. */
 export function bandIndex(band) {
@@ -17,6 +19,7 @@ export function resultSort(a, b) {
   if (a.score !== b.score) return b.score > a.score ? 1 : -1;
   const byBand = bandIndex(a.band) - bandIndex(b.band);
   if (byBand !== 0) return byBand;
+  collator ??= new Intl.Collator();
   return collator.compare(String(a.antenna ?? ''), String(b.antenna ?? ''));
 }
 

@@ -20,13 +20,16 @@ export function updateV120Clock(ms = Date.now()) {
 
 let timer = 0;
 
-/** Starts the clock: shown now, then at the start of every second. */
+/**
+ * Starts the clock: shown in the task after start-up, then at the start of every second. The first
+ * local-date text loads the browser's date-formatting data (some 20-30 ms), which would otherwise hold
+ * back the moment the page is ready.
+ */
 export function startV120Clock() {
   if (timer) return;
-  updateV120Clock();
   const next = () => {
     updateV120Clock();
     timer = setTimeout(next, 1000 - (Date.now() % 1000) + 5);
   };
-  timer = setTimeout(next, 1000 - (Date.now() % 1000) + 5);
+  timer = setTimeout(next, 0);
 }

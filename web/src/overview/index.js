@@ -3,6 +3,7 @@
 import { $ } from '../core/dom.js';
 import { requestMapRedraw } from '../map/worldMap.js';
 import { addLocationListener } from '../places/locationEvents.js';
+import { placeDatabaseReady } from '../places/placeData.js';
 import { onChange } from '../settings/changeEvents.js';
 import { onSolarChange } from '../solar/renderSolar.js';
 import { isTabShown } from '../shell/tabs.js';
@@ -83,5 +84,6 @@ export function initV120Dashboard() {
   }).observe(document.body, { attributes: true, attributeFilter: ['data-active-tab'] });
   renderOverview();
   startV120Clock();
-  startV120VisualAnimation();
+  // The pictures stay still until the place database is in (it loads beside the page's start-up).
+  startV120VisualAnimation(placeDatabaseReady());
 }

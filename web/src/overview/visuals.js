@@ -111,13 +111,16 @@ function tick(now) {
   frame = requestAnimationFrame(tick);
 }
 
+// True while the loop waits for the start-up work it must not compete with (see startV120VisualAnimation).
+let held = false;
+
 /** Runs the loop when it should run and is not running; under reduced motion draws one still picture. */
 export function wakeAnimation() {
   if (reducedMotion()) {
     if (overviewShown()) redrawVisuals();
     return;
   }
-  if (!frame && overviewShown()) frame = requestAnimationFrame(tick);
+  if (!frame && !held && overviewShown()) frame = requestAnimationFrame(tick);
 }
 
 /** Draws now at the loop's phase (the still picture when the loop is not running). */
@@ -129,9 +132,11 @@ function drawNow() {
  * Starts the animation: the loop runs while the overview is shown and the page visible, and wakes up
  * when either comes back or the reduced-motion choice changes. Still pictures are drawn on any tab when
  * the data change (see redrawVisuals), and a canvas is drawn again as soon as a layout changes its size
- * (window, density, its tab page shown).
+ * (window, density, its tab page shown). With `until` (a promise), the loop first waits for it to
+ * settle, showing the still pictures meanwhile: at start-up it waits for the place database, whose
+ * compilation would otherwise share the processor with some 24 drawings a second.
  */
-export function startV120VisualAnimation() {
+export function startV120VisualAnimation(until = null) {
   for (const id of VISUAL_CANVAS_IDS) watchCanvasSize($(id), drawNow);
   if (typeof ResizeObserver !== 'function') window.addEventListener('resize', redrawVisuals);
   document.addEventListener('visibilitychange', wakeAnimation);
@@ -141,6 +146,13 @@ export function startV120VisualAnimation() {
     drawVisuals(0);
     wakeAnimation();
   });
+  if (until) {
+    held = true;
+    Promise.resolve(until).finally(() => {
+      held = false;
+      wakeAnimation();
+    });
+  }
   wakeAnimation();
 }
 

@@ -1,10 +1,11 @@
 // The offline place database arrives after the page is usable. cities.js (about 24 MB) is not a
 // blocking script of the page: it is added once the page has loaded, so the page draws and answers
 // grids and coordinates at once, and everything that needs the places waits for one shared promise.
-// Added any earlier, it would hold back the page's load event, and with it the moment the native
-// window shows the page; nor does it arrive sooner, since its download and compilation would only
-// compete with the page's own start-up. The data format is unchanged: the script assigns
-// ORVEX_CITY_DATA, read through cityFields.js.
+// A script element added any earlier would hold back the page's load event, and with it the moment
+// the native window shows the page. The download and compilation start much sooner all the same: the
+// page's head preloads the file (index.html), which the browser compiles on a background thread as it
+// arrives without holding back the load event, and the script element added here runs that copy. The
+// data format is unchanged: the script assigns ORVEX_CITY_DATA, read through cityFields.js.
 import { cityRecords } from './cityFields.js';
 
 /** The script that holds the database, beside the page (served by the host or in the offline folder). */
