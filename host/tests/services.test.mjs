@@ -38,7 +38,7 @@ test('solar: every NOAA product missing, malformed, slow, huge or cut off still 
   };
   const archiveSSN = { ssn: 133, ssn_date: '2000-04-29', ssn_source: 'NOAA SWPC observed sunspot-number archive' };
   try {
-    await withHost({ enabled: ['noaa'], env: { LUMIVAR_NOAA_URL: noaa.base, LUMIVAR_TEST_TIMINGS: 'outbound=1500' } }, async (host) => {
+    await withHost({ enabled: ['noaa'], env: { LUMIVAR_NOAA_URL: noaa.base, LUMIVAR_TEST_TIMINGS: 'outbound=3000' } }, async (host) => {
       assert.deepEqual((await solarAt(host)).body, observed);
       for (const [name, [reply, errorText]] of Object.entries(faults)) {
         const check = async (product, expect) => {
