@@ -80,9 +80,11 @@ void handleLogin(appRuntime& rt, const HttpRequest& req, HttpResponse& res) {
     return;
   }
   std::string token;
+  std::string mode;
   {
     std::shared_lock lock(rt.mu);
     token = trimSpace(rt.cfg.LANAuthToken);
+    mode = rt.mode;
   }
   std::string given = formField(req.body, "token");
   bool correct = !token.empty() && secretEquals(given, token);
@@ -95,7 +97,9 @@ void handleLogin(appRuntime& rt, const HttpRequest& req, HttpResponse& res) {
   res.setHeader("Set-Cookie", std::string(kStationTokenCookie) + "=" + stationCookieValue(token) +
                                   "; Path=/; HttpOnly; SameSite=Strict");
   res.setHeader("Cache-Control", "no-store");
-  res.redirect("/", 302);
+  // The page reads its operating mode from its address; without it a page opened from another
+  // computer would say Integration while the station runs in LAN Mode.
+  res.redirect("/?mode=" + mode, 302);
   res.delay = delay;
 }
 

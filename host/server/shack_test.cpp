@@ -89,6 +89,29 @@ TEST(Admission, ShackListenerNeedsItsOwnHostAndTheToken) {
       EXPECT_EQ(res.status, c.status) << what;
     }
   }
+
+  // Even with the right cookie: access switched off (a request racing the listener's close), or no
+  // station token saved.
+  const std::pair<bool, const char*> settings[] = {{false, "tok en;%"}, {true, "  "}};
+  const char* refusals[] = {"Shack-network access is disabled on the local operator computer.\n",
+                            "Shack-network access requires a station token.\n"};
+  for (size_t i = 0; i < std::size(settings); ++i) {
+    appConfig off = defaultConfig();
+    off.AllowShackNetwork = settings[i].first;
+    off.LANAuthToken = settings[i].second;
+    appRuntime other("lan", off, "");
+    HttpRequest req;
+    req.remoteAddr = "192.168.1.50";
+    req.localAddr = "192.168.1.20";
+    req.localPort = 17835;
+    req.path = "/api/status";
+    req.setHeader("Host", "192.168.1.20:17835");
+    req.setHeader("Cookie", cookie);
+    HttpResponse res;
+    EXPECT_FALSE(authMiddleware(other, req, res));
+    EXPECT_EQ(res.status, 403);
+    EXPECT_EQ(res.body, refusals[i]);
+  }
 }
 
 TEST(LoginThrottle, OneSecondPerFailureUpToFiveAndRepliesInTurn) {

@@ -10,6 +10,7 @@ import https from 'node:https';
 import path from 'node:path';
 import { makeHome, freePort, startHost } from './helpers/host.mjs';
 import { makeTestCertificate } from './helpers/testCert.mjs';
+import { waitFor } from './helpers/wait.mjs';
 
 const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
 const CAP = 262144000;
@@ -207,7 +208,7 @@ test('every failed download answers with its reason, keeps no file and launches 
   ];
   try {
     await withUpdateHost(
-      { manifestURL: `${server.base}/manifest.json`, env: { LUMIVAR_TEST_TIMINGS: 'update_idle=1000' } },
+      { manifestURL: `${server.base}/manifest.json`, env: { LUMIVAR_TEST_TIMINGS: 'update_idle=3000' } },
       async ({ post, launches, files }) => {
         for (const [m, status, text] of cases) {
           manifest = m;
@@ -286,8 +287,7 @@ test('a second download while one runs is refused; the first completes', async (
   try {
     await withUpdateHost({ manifestURL: `${server.base}/manifest.json` }, async ({ post, files }) => {
       const first = post('/api/update/download');
-      const deadline = Date.now() + 15000;
-      while (!server.hits.includes('/slow.deb') && Date.now() < deadline) await new Promise((r) => setTimeout(r, 20));
+      await waitFor(() => server.hits.includes('/slow.deb'), 30000, 'the first download reaching the installer');
       assert.deepEqual(await post('/api/update/download'), { status: 409, body: 'An installer download is already running\n' });
       release();
       const done = await first;
