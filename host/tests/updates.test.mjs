@@ -134,6 +134,8 @@ test('a verified installer is checked, downloaded, hashed again and handed to xd
         status: 200,
         body: { message: 'Verified installer launched. Close the analyzer before completing the update.', ok: true },
       });
+      // xdg-open runs on its own: its record appears after the reply.
+      await waitFor(() => launches().length > 0, 20000, 'xdg-open recording its arguments');
       assert.deepEqual(launches(), [final]);
 
       // Replaced after verification: hashed again, refused, and forgotten.

@@ -96,8 +96,9 @@ test('the update card checks, downloads and launches a verified installer; a sav
 
     await page.click('#launchUpdateBtn');
     await page.waitForFunction(() => /Verified installer launched\./.test(document.getElementById('updateOutput').textContent));
-    await waitFor(() => existsSync(launched), 20000, 'xdg-open being started');
-    assert.match(readFileSync(launched, 'utf8'), /ORVEXLumivar\/updates\/ORVEX_Lumivar_Setup_v1\.4\.0\.deb\n$/);
+    const recorded = () => (existsSync(launched) ? readFileSync(launched, 'utf8') : '');
+    await waitFor(() => recorded().endsWith('\n'), 20000, 'xdg-open recording its arguments');
+    assert.match(recorded(), /^\/\S+\/ORVEXLumivar\/updates\/ORVEX_Lumivar_Setup_v1\.4\.0\.deb\n$/);
     assert.equal(dialogs.length, 2);
 
     // A save (here of another manifest address) drops the held check and download: neither button
