@@ -34,6 +34,11 @@ test('another computer logs in with the station token and gets the application i
     assert.ok(host.port, host.stderr);
     await page.goto(`http://${addr}:${port}/`);
     assert.equal(new URL(page.url()).pathname, '/login');
+    // A wrong token: the form again (slowed), saying why.
+    await page.fill('input[name="token"]', 'not-it');
+    const [refusal] = await Promise.all([page.waitForNavigation(), page.click('button[type="submit"]')]);
+    assert.equal(refusal.status(), 401);
+    assert.equal(await page.textContent('[role="alert"]'), 'Invalid station token');
     await page.fill('input[name="token"]', 'shack-42');
     await page.click('button[type="submit"]');
     await waitForStartup(page);
@@ -45,7 +50,8 @@ test('another computer logs in with the station token and gets the application i
     assert.equal(await page.textContent('#lanRemoteStatus'),
       `Authenticated shack-network access is active at http://${addr}:${port}. Local operation remains available on this computer.`);
     assert.equal(await page.inputValue('#bindAdapterSelect'), addr);
-    assert.deepEqual(page.errors, []);
+    // Chromium logs the refused login's 401; nothing else went wrong.
+    assert.deepEqual(page.errors.filter((e) => !/status of 401/.test(e)), []);
   } finally {
     await page.close();
     await host.stop();
