@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash, randomBytes } from 'node:crypto';
-import { existsSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync, utimesSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 import https from 'node:https';
 import path from 'node:path';
@@ -118,6 +118,12 @@ test('a verified installer is checked, downloaded, hashed again and handed to xd
         },
         verification: 'Installer will be accepted only when its SHA-256 checksum matches this manifest.',
       });
+
+      // A download cut short by a crash some minutes ago left its partial file.
+      mkdirSync(updatesDir, { recursive: true, mode: 0o700 });
+      const leftover = path.join(updatesDir, 'ORVEX_Lumivar_Setup_v1.4.0.deb.partial.Ab12Cd');
+      writeFileSync(leftover, 'cut short');
+      utimesSync(leftover, new Date(Date.now() - 600000), new Date(Date.now() - 600000));
 
       const down = await post('/api/update/download');
       assert.equal(down.status, 200, JSON.stringify(down.body));
