@@ -159,6 +159,8 @@ Status writePortableState(const std::string& path, std::string_view bytes) {
   (*fresh)->keep();
   platform::syncFolder(dir);
   fs::remove(bak, ec);
+  // New copies that a crash kept from taking the name (a minute old: not a write under way).
+  platform::removeOwnStaleFiles(dir, file.filename().string() + ".new.", 60);
   return {};
 }
 

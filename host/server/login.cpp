@@ -26,6 +26,7 @@ form{background:#161b22;border:1px solid #30363d;border-radius:10px;padding:28px
 h1{margin:0 0 6px;font-size:22px;letter-spacing:.08em}
 h1 small{font-size:12px;font-weight:400;letter-spacing:.04em;color:#8b949e}
 p{margin:0 0 18px;color:#8b949e;font-size:14px}
+p.error{margin:-8px 0 14px;color:#f85149}
 input{box-sizing:border-box;width:100%;padding:9px 10px;margin-bottom:14px;border-radius:6px;border:1px solid #30363d;background:#0d1117;color:#e6edf3;font-size:15px}
 button{width:100%;padding:9px;border:0;border-radius:6px;background:#2f81f7;color:#fff;font-size:15px;cursor:pointer}
 </style>
@@ -40,6 +41,23 @@ button{width:100%;padding:9px;border:0;border-radius:6px;background:#2f81f7;colo
 </body>
 </html>
 )";
+
+constexpr const char* kInvalidToken = "Invalid station token";
+
+// The page, with the refusal of the last attempt under its prompt when there was one.
+std::string loginPage(bool refused) {
+  std::string page = kLoginPage;
+  if (refused) {
+    const std::string prompt = "<p>Enter the station-network token.</p>\n";
+    page.insert(page.find(prompt) + prompt.size(),
+                std::string("<p class=\"error\" role=\"alert\">") + kInvalidToken + "</p>\n");
+  }
+  return page;
+}
+
+// A browser that posted the form is answered with the form again, so the operator can retry; other
+// clients get the plain-text refusal.
+bool wantsPage(const HttpRequest& req) { return toLower(req.header("Accept")).find("text/html") != std::string::npos; }
 
 // The page asks for a secret: no other site may frame it, and it runs nothing.
 void setPageHeaders(HttpResponse& res) {
@@ -72,7 +90,7 @@ void handleLogin(appRuntime& rt, const HttpRequest& req, HttpResponse& res) {
   }
   if (req.method != "POST") {
     setPageHeaders(res);
-    res.setContent(kLoginPage, "text/html; charset=utf-8");
+    res.setContent(loginPage(false), "text/html; charset=utf-8");
     return;
   }
   if (req.bodyTooLarge || req.body.size() > kLoginBodyLimit) {
@@ -80,22 +98,32 @@ void handleLogin(appRuntime& rt, const HttpRequest& req, HttpResponse& res) {
     return;
   }
   std::string token;
+  std::string mode;
   {
     std::shared_lock lock(rt.mu);
     token = trimSpace(rt.cfg.LANAuthToken);
+    mode = rt.mode;
   }
   std::string given = formField(req.body, "token");
   bool correct = !token.empty() && secretEquals(given, token);
   auto delay = rt.loginThrottle.attempt(req.remoteAddr, correct);
   if (!correct) {
-    writeError(res, 401, "Invalid station token");
+    if (wantsPage(req)) {
+      setPageHeaders(res);
+      res.status = 401;
+      res.setContent(loginPage(true), "text/html; charset=utf-8");
+    } else {
+      writeError(res, 401, kInvalidToken);
+    }
     res.delay = delay;
     return;
   }
   res.setHeader("Set-Cookie", std::string(kStationTokenCookie) + "=" + stationCookieValue(token) +
                                   "; Path=/; HttpOnly; SameSite=Strict");
   res.setHeader("Cache-Control", "no-store");
-  res.redirect("/", 302);
+  // The page reads its operating mode from its address; without it a page opened from another
+  // computer would say Integration while the station runs in LAN Mode.
+  res.redirect("/?mode=" + mode, 302);
   res.delay = delay;
 }
 

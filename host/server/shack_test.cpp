@@ -72,13 +72,18 @@ TEST(Admission, ShackListenerNeedsItsOwnHostAndTheToken) {
       // Another computer reaching a loopback listener by its address is not admitted by that name.
       {"127.0.0.1", "127.0.0.1:17835", "", cookie, "/api/status", 403},
   };
-  for (const auto& c : cases) {
+  // Another computer (192.168.1.50) through the listener on `local`, port 17835.
+  auto fromLAN = [](const char* local, const char* host, const char* path) {
     HttpRequest req;
     req.remoteAddr = "192.168.1.50";
-    req.localAddr = c.local;
+    req.localAddr = local;
     req.localPort = 17835;
-    req.path = c.path;
-    if (*c.host) req.setHeader("Host", c.host);
+    req.path = path;
+    if (*host) req.setHeader("Host", host);
+    return req;
+  };
+  for (const auto& c : cases) {
+    HttpRequest req = fromLAN(c.local, c.host, c.path);
     if (*c.origin) req.setHeader("Origin", c.origin);
     if (!c.cookie.empty()) req.setHeader("Cookie", c.cookie);
     HttpResponse res;
@@ -88,6 +93,24 @@ TEST(Admission, ShackListenerNeedsItsOwnHostAndTheToken) {
     if (c.status) {
       EXPECT_EQ(res.status, c.status) << what;
     }
+  }
+
+  // Even with the right cookie: access switched off (a request racing the listener's close), or no
+  // station token saved.
+  const std::pair<bool, const char*> settings[] = {{false, "tok en;%"}, {true, "  "}};
+  const char* refusals[] = {"Shack-network access is disabled on the local operator computer.\n",
+                            "Shack-network access requires a station token.\n"};
+  for (size_t i = 0; i < std::size(settings); ++i) {
+    appConfig off = defaultConfig();
+    off.AllowShackNetwork = settings[i].first;
+    off.LANAuthToken = settings[i].second;
+    appRuntime other("lan", off, "");
+    HttpRequest req = fromLAN("192.168.1.20", "192.168.1.20:17835", "/api/status");
+    req.setHeader("Cookie", cookie);
+    HttpResponse res;
+    EXPECT_FALSE(authMiddleware(other, req, res));
+    EXPECT_EQ(res.status, 403);
+    EXPECT_EQ(res.body, refusals[i]);
   }
 }
 

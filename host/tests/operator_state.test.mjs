@@ -2,7 +2,7 @@
 // refused, concurrent saves, a crash between the two renames, and a damaged file.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readdirSync, readFileSync, utimesSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { makeHome, freePort, startHost, withHost } from './helpers/host.mjs';
 
@@ -100,11 +100,13 @@ test('a crash between the renames is read from the backup; a damaged file report
     // The old copy was moved to .bak and the new one never took its name.
     writeFileSync(`${file}.bak`, '{\n  "dxCall": "W1BAK"\n}\n');
     writeFileSync(`${file}.new.Ab12Cd`, '{"dxCall": "W1HA');
+    const crashed = new Date(Date.now() - 5 * 60 * 1000);
+    utimesSync(`${file}.new.Ab12Cd`, crashed, crashed);
     assert.deepEqual((await call(host)).body, { portable: true, state: { dxCall: 'W1BAK' } });
     assert.equal((await post(host, '{"dxCall":"W1NEW"}')).status, 200);
-    assert.ok(!existsSync(`${file}.bak`));
+    // The next save takes over: the backup and the crashed write's leftover go.
+    assert.deepEqual(companions(file), ['operator-state.json']);
     assert.deepEqual((await call(host)).body.state, { dxCall: 'W1NEW' });
-    rmSync(`${file}.new.Ab12Cd`);
 
     writeFileSync(file, '{"dxCall": "W1');
     assert.deepEqual(await call(host), { status: 500, type: TEXT, body: 'portable operator state is invalid\n' });

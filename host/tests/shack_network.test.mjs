@@ -111,7 +111,7 @@ test('from another computer: the login page, the cookie, and every route behind 
     assert.ok(!page.body.includes('<script'));
 
     const login = await remote(addr, port, '/login', form(TOKEN));
-    assert.deepEqual([login.status, login.headers.location], [302, '/']);
+    assert.deepEqual([login.status, login.headers.location], [302, '/?mode=lan']);
     assert.deepEqual(login.headers['set-cookie'], [`orvex_station_token=${COOKIE_VALUE}; Path=/; HttpOnly; SameSite=Strict`]);
     const cookie = { Cookie: `orvex_station_token=${COOKIE_VALUE}` };
     const status = await remote(addr, port, '/api/status', { headers: cookie });

@@ -4,12 +4,13 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash, randomBytes } from 'node:crypto';
-import { existsSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync, utimesSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 import https from 'node:https';
 import path from 'node:path';
 import { makeHome, freePort, startHost } from './helpers/host.mjs';
 import { makeTestCertificate } from './helpers/testCert.mjs';
+import { waitFor } from './helpers/wait.mjs';
 
 const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
 const CAP = 262144000;
@@ -118,6 +119,12 @@ test('a verified installer is checked, downloaded, hashed again and handed to xd
         verification: 'Installer will be accepted only when its SHA-256 checksum matches this manifest.',
       });
 
+      // A download cut short by a crash some minutes ago left its partial file.
+      mkdirSync(updatesDir, { recursive: true, mode: 0o700 });
+      const leftover = path.join(updatesDir, 'ORVEX_Lumivar_Setup_v1.4.0.deb.partial.Ab12Cd');
+      writeFileSync(leftover, 'cut short');
+      utimesSync(leftover, new Date(Date.now() - 600000), new Date(Date.now() - 600000));
+
       const down = await post('/api/update/download');
       assert.equal(down.status, 200, JSON.stringify(down.body));
       const final = path.join(updatesDir, 'ORVEX_Lumivar_Setup_v1.4.0.deb');
@@ -133,6 +140,8 @@ test('a verified installer is checked, downloaded, hashed again and handed to xd
         status: 200,
         body: { message: 'Verified installer launched. Close the analyzer before completing the update.', ok: true },
       });
+      // xdg-open runs on its own: its record appears after the reply.
+      await waitFor(() => launches().length > 0, 20000, 'xdg-open recording its arguments');
       assert.deepEqual(launches(), [final]);
 
       // Replaced after verification: hashed again, refused, and forgotten.
@@ -207,7 +216,7 @@ test('every failed download answers with its reason, keeps no file and launches 
   ];
   try {
     await withUpdateHost(
-      { manifestURL: `${server.base}/manifest.json`, env: { LUMIVAR_TEST_TIMINGS: 'update_idle=1000' } },
+      { manifestURL: `${server.base}/manifest.json`, env: { LUMIVAR_TEST_TIMINGS: 'update_idle=3000' } },
       async ({ post, launches, files }) => {
         for (const [m, status, text] of cases) {
           manifest = m;
@@ -286,8 +295,7 @@ test('a second download while one runs is refused; the first completes', async (
   try {
     await withUpdateHost({ manifestURL: `${server.base}/manifest.json` }, async ({ post, files }) => {
       const first = post('/api/update/download');
-      const deadline = Date.now() + 15000;
-      while (!server.hits.includes('/slow.deb') && Date.now() < deadline) await new Promise((r) => setTimeout(r, 20));
+      await waitFor(() => server.hits.includes('/slow.deb'), 30000, 'the first download reaching the installer');
       assert.deepEqual(await post('/api/update/download'), { status: 409, body: 'An installer download is already running\n' });
       release();
       const done = await first;

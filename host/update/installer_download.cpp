@@ -21,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kTooLarge = "Installer exceeds the 250 MB safety limit";
+constexpr int kStalePartialSeconds = 120;
 
 class Sha256 {
  public:
@@ -67,6 +68,10 @@ std::variant<DownloadedInstaller, DownloadFailure> downloadInstaller(const Integ
                                                                      const FetchControl& control) {
   if (auto st = preparePrivateFolder(folder); !st) return failure(500, st.message());
   std::string finalPath = joinPath(folder, platform::installerFileName(bareVersion(m.version)));
+  // A download cut short by a crash left its partial file; one untouched for longer than the idle
+  // limit belongs to no running download.
+  platform::removeOwnStaleFiles(folder, platform::installerFileName(bareVersion(m.version)) + ".partial.",
+                                kStalePartialSeconds);
   // Each download writes a file of its own, so two can never mix their bytes.
   auto partial = platform::UniqueFile::create(finalPath + ".partial.", 0600);
   if (!partial) return failure(500, partial.message());

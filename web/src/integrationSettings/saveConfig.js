@@ -11,6 +11,7 @@ import { $ } from '../core/dom.js';
 import { INTEGRATION_ACTIVE } from '../shell/pageMode.js';
 import { setStatus } from '../shell/status.js';
 import { state } from '../state/state.js';
+import { resetUpdateCard } from '../update/updateCenter.js';
 import { clusterSettingsProblem, collectIntegrationConfig, integrationSaveProblem } from './collectConfig.js';
 import { clearSecretFields, configLoadedFromHost, markIntegrationDirty, pageFields, setApplyStatus } from './formState.js';
 import { modulePortProblem } from './moduleTable.js';
@@ -112,8 +113,7 @@ function takeSaved(sent, previous) {
   state.callbookCache = new Map();
   state.callbookPending = new Map();
   state.lastAutoLookupCall = '';
-  state.lastUpdateCheck = null;
-  state.verifiedUpdate = null;
+  resetUpdateCard();
 }
 
 /**

@@ -15,6 +15,8 @@ function output(text, append = false) {
   const el = $('updateOutput');
   if (!el) return;
   el.textContent = append && el.textContent ? `${el.textContent}\n${text}` : text;
+  // The newest lines are the answer to what the operator just pressed; the box scrolls past the check.
+  el.scrollTop = el.scrollHeight;
 }
 
 function enable(id, on) {
@@ -81,6 +83,15 @@ export async function launchVerifiedUpdate() {
   } catch (err) {
     window.alert(`Could not launch the verified installer:\n\n${errorText(err)}`);
   }
+}
+
+/** Forgets the last check and download (the settings they were made under changed): the download and
+ *  launch buttons wait for a new check. */
+export function resetUpdateCard() {
+  state.lastUpdateCheck = null;
+  state.verifiedUpdate = null;
+  enable('downloadUpdateBtn', false);
+  enable('launchUpdateBtn', false);
 }
 
 /** Wires the card's three buttons. */
