@@ -1,8 +1,9 @@
 // The shack network's login form arrives from other computers, and its cookie comes back with every
 // request. Any form body gets a redirect with the cookie, a refusal or "too large", never a crash; a
 // browser's encoding of any token, among any other fields, logs in; and the cookie the host sets reads
-// back as that token. The input is fields separated by NUL bytes, the last one the token; the whole
-// input is also posted as it stands.
+// back as that token. The form is written by the host's own form encoder (that of place look-ups), so
+// its round trip through the reader is checked too. The input is fields separated by NUL bytes, the last one the token;
+// the whole input is also posted as it stands.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include "server/app_runtime.hpp"
 #include "server/http_message.hpp"
 #include "server/login.hpp"
+#include "services/geocode.hpp"
 
 namespace {
 
@@ -27,26 +29,6 @@ using namespace lumivar;
 
 void check(bool ok) {
   if (!ok) std::abort();
-}
-
-// As a browser writes a form field: letters, digits and -_.* as they are, a space as '+', the rest %XX.
-std::string formEncode(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (char ch : text) {
-    auto c = static_cast<unsigned char>(ch);
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-        c == '.' || c == '*') {
-      out += ch;
-    } else if (c == ' ') {
-      out += '+';
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0x0f];
-    }
-  }
-  return out;
 }
 
 HttpResponse postLogin(appRuntime& rt, std::string body) {
