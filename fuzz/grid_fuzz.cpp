@@ -25,9 +25,7 @@ bool inGlobe(const lumivar::LatLon& p) {
          std::fabs(p.longitude) <= 180;
 }
 
-void checkWritten(const std::string& grid) {
-  check(grid.size() == 6 && lumivar::looksLikeGrid(grid));
-}
+void checkWritten(const std::string& grid) { check(grid.size() == 6 && lumivar::looksLikeGrid(grid)); }
 
 }  // namespace
 
