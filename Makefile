@@ -65,12 +65,16 @@ lint: bootstrap
 	@clang-format --dry-run -Werror $$(git ls-files 'host/*.cpp' 'host/*.hpp' 'bench/*.cpp' 'fuzz/*.cpp' 2>/dev/null)
 	@npx --no-install eslint --max-warnings=0 .
 
-# libFuzzer targets, built with clang. `make fuzz` runs each for FUZZ_SECONDS over its seed corpus.
+# libFuzzer targets, built with clang. `make fuzz` runs each for FUZZ_SECONDS over its seed corpus;
+# `make fuzz FUZZ_RUNS=10000000` runs each for that many executions instead (the campaign). FUZZ_JOBS
+# targets run at once; FUZZ_TARGETS="a_fuzz b_fuzz" picks some.
 FUZZ_SECONDS ?= 30
+FUZZ_RUNS    ?=
+FUZZ_JOBS    ?= 2
 fuzz: bootstrap
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVAR_FUZZ=ON >/dev/null
-	@cmake --build $(FUZZ_DIR) -j $(JOBS)
-	@bash fuzz/run-all $(FUZZ_DIR) $(FUZZ_SECONDS)
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
+	@FUZZ_JOBS=$(FUZZ_JOBS) bash fuzz/run-all $(FUZZ_DIR) $(if $(FUZZ_RUNS),runs $(FUZZ_RUNS),seconds $(FUZZ_SECONDS))
 
 bench: build
 	@bash bench/run-all $(BUILD_DIR)

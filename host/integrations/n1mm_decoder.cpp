@@ -55,7 +55,9 @@ n1mmRecord decodeN1MM(std::string_view payload) {
     pugi::xml_node n = stack.back();
     stack.pop_back();
     if (n.type() == pugi::node_element) {
-      if (rec.root.empty()) rec.root = n.name();
+      // Parsing in place, pugixml ends the buffer on its own terminator: a datagram cut inside an
+      // element loses its last byte, which may be half of a character. Names and texts are checked again.
+      if (rec.root.empty()) rec.root = validUTF8(n.name());
       for (auto child = n.last_child(); child; child = child.previous_sibling()) stack.push_back(child);
     } else if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
       pugi::xml_node parent = n.parent();
@@ -63,7 +65,7 @@ n1mmRecord decodeN1MM(std::string_view payload) {
       std::string_view name = recordedName(parent.name());
       if (name.empty()) continue;
       std::string_view value = trimView(n.value());
-      if (!value.empty()) rec.fields[std::string(name)] = std::string(value);
+      if (!value.empty()) rec.fields[std::string(name)] = validUTF8(value);
     }
   }
   return rec;

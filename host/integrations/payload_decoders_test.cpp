@@ -67,6 +67,10 @@ TEST(N1MM, DamagedXMLGivesWhatWasReadAndNothingExpands) {
   EXPECT_EQ(cut.type, "contactinfo");
   EXPECT_EQ(cut.data["call"], "K1ABC");
   EXPECT_EQ(cut.data["band"], "20");
+  // Cut inside a two-byte character, in a name or a text: what is left is still valid UTF-8.
+  for (const char* text : {"jo\x9c<\xd9", "<r><call>K1\xC3\x99", "<\xC3\x99"}) {
+    EXPECT_NO_THROW((void)parseN1MM(text).data.dump()) << text;
+  }
   // A later element of the same name wins; text is made valid UTF-8.
   auto twice = parseN1MM(
       "<r><call>A1A</call><x><call>B\xFF"

@@ -115,19 +115,15 @@ Result<LatLon> maidenheadToLatLon(std::string_view text) {
 std::string latLonToMaidenhead(double latitude, double longitude) {
   if (!std::isfinite(latitude) || !std::isfinite(longitude)) return {};
   const double y = std::fmax(-89.999999, std::fmin(89.999999, latitude)) + 90;
-  double x = std::fmod(longitude + 180, 360);
+  // fmod is exact, so a longitude many turns out wraps to its true place; adding 180 first would round
+  // away the degrees of a large one (past about 1e16) and move it to another square.
+  double x = std::fmod(std::fmod(longitude, 360) + 180, 360);
+  // A negative longitude leaves a negative remainder; wrap it rather than emit a character before 'A'.
   if (x < 0) x += 360;
   return encodeShifted(x, y);
 }
 
-std::string latLonToMaidenhead6(double latitude, double longitude) {
-  if (!std::isfinite(latitude) || !std::isfinite(longitude)) return {};
-  const double y = std::fmax(-90.0, std::fmin(89.999999, latitude)) + 90;
-  double x = std::fmod(longitude + 540, 360);
-  // Below -540 the remainder turns negative; wrap it rather than emit a character before 'A'.
-  if (x < 0) x += 360;
-  return encodeShifted(x, y);
-}
+std::string latLonToMaidenhead6(double latitude, double longitude) { return latLonToMaidenhead(latitude, longitude); }
 
 std::optional<LatLon> parseLatLon(std::string_view text) {
   std::vector<std::string_view> fields;

@@ -74,6 +74,7 @@ TEST(GridLocator, FromCoordinates) {
       {-33.9, 151.2, "QF56OC"},
       {45, 540, "AN05AA"},
       {45, -900, "AN05AA"},
+      {0, 1e17, "FJ00AA"},  // 280 degrees past whole turns, however large
   };
   for (const auto& c : cases) {
     EXPECT_EQ(latLonToMaidenhead(c.lat, c.lon), c.grid) << c.lat << ", " << c.lon;

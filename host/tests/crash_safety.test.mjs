@@ -1,0 +1,129 @@
+// Crash safety of the files the host replaces: a process killed with SIGKILL at a random moment of a
+// save leaves a file the program reads as the old or the new version, never as defaults or damaged; with
+// the disk full a save fails with its error and the old file stays readable. The saves run in
+// lumivar_save_probe, which calls the program's own writer and judges the file with its own reader.
+//
+// CRASH_SAVES sets the number of kills (200 by default).
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn, spawnSync } from 'node:child_process';
+import { mkdtempSync, mkdirSync, readdirSync, rmSync, openSync, writeSync, closeSync, existsSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { hostBinary } from './helpers/host.mjs';
+
+const probe = path.join(path.dirname(hostBinary), 'lumivar_save_probe');
+const KILLS = Number(process.env.CRASH_SAVES || 200);
+
+// The files under test, by the probe's writer name, with the file name the host gives them. The
+// portable operator-state file joins with its entry: ['operator-state', 'operator-state.json'].
+const WRITERS = [['config', 'integration-config.json']];
+
+/** A scratch home: the file's folder and the per-user folder that holds the protection key. */
+function scratch() {
+  const root = mkdtempSync(path.join(os.tmpdir(), 'lumivar-crash-'));
+  mkdirSync(path.join(root, 'localappdata'));
+  return { root, env: { ...process.env, LOCALAPPDATA: path.join(root, 'localappdata'), TMPDIR: root } };
+}
+
+function runProbe(home, ...args) {
+  const r = spawnSync(probe, args, { env: home.env, encoding: 'utf8' });
+  return { code: r.status, out: r.stdout.trim(), err: r.stderr };
+}
+
+/** Starts a save loop; resolves with what the file held at its start once the loop is saving. */
+function startLoop(home, writer, file) {
+  const proc = spawn(probe, [writer, file, 'loop'], { env: home.env, stdio: ['ignore', 'pipe', 'pipe'] });
+  let out = '';
+  const exited = new Promise((resolve) => proc.on('exit', (code, signal) => resolve({ code, signal })));
+  const started = new Promise((resolve, reject) => {
+    proc.stdout.on('data', (d) => {
+      out += d;
+      const lines = out.split('\n');
+      if (lines.includes('saving')) resolve(lines[0]);
+    });
+    exited.then(({ code }) => reject(new Error(`save loop ended with ${code}: ${out}`)));
+  });
+  return { proc, started, exited };
+}
+
+/** Leftover temporary files of interrupted saves in the file's folder. */
+function leftovers(file) {
+  const name = path.basename(file);
+  return readdirSync(path.dirname(file)).filter((f) => f.startsWith(`${name}.`) && !f.endsWith('.bak'));
+}
+
+for (const [writer, fileName] of WRITERS) {
+  test(`${writer}: ${KILLS} kills at random moments of saves each leave the old or the new version`, async () => {
+    const home = scratch();
+    const dir = path.join(home.root, 'data');
+    const file = path.join(dir, fileName);
+    try {
+      assert.equal(runProbe(home, writer, file, 'save', '0').out, 'saved');
+      const seen = { 0: 0, 1: 0 };
+      let interrupted = 0;
+      for (let i = 0; i < KILLS; i += 1) {
+        const loop = startLoop(home, writer, file);
+        const before = await loop.started;
+        // The first answer of each loop is the verdict on the file the previous kill left.
+        assert.match(before, /^[01]$/, `after kill ${i} the file read as "${before}"`);
+        seen[before] += 1;
+        // Kill somewhere in the first saves: right away, or after a few of them.
+        await new Promise((resolve) => setTimeout(resolve, Math.random() * 25));
+        loop.proc.kill('SIGKILL');
+        const { signal } = await loop.exited;
+        assert.equal(signal, 'SIGKILL');
+        const left = leftovers(file);
+        if (left.length > 0) interrupted += 1;
+        for (const f of left) rmSync(path.join(dir, f));
+      }
+      const last = runProbe(home, writer, file, 'read').out;
+      assert.match(last, /^[01]$/, `after the last kill the file read as "${last}"`);
+      seen[last] += 1;
+      console.log(
+        `${writer}: ${KILLS} of ${KILLS} kills left the old or the new version (${seen[0]} and ${seen[1]} ` +
+          `reads of each); ${interrupted} kills landed inside a save (its temporary file left behind)`,
+      );
+    } finally {
+      rmSync(home.root, { recursive: true, force: true });
+    }
+  });
+
+  test(`${writer}: with the disk full a save fails with its error and the old file stays readable`, (t) => {
+    const home = scratch();
+    const mnt = path.join(home.root, 'small-disk');
+    mkdirSync(mnt);
+    const mount = spawnSync('mount', ['-t', 'tmpfs', '-o', 'size=256k,mode=0700', 'tmpfs', mnt], { encoding: 'utf8' });
+    if (mount.status !== 0) {
+      rmSync(home.root, { recursive: true, force: true });
+      t.skip(`a small tmpfs cannot be mounted here (${(mount.stderr || mount.error?.message || '').trim()})`);
+      return;
+    }
+    const file = path.join(mnt, 'data', fileName);
+    try {
+      assert.equal(runProbe(home, writer, file, 'save', '0').out, 'saved');
+      // Fill what is left of the disk.
+      const fd = openSync(path.join(mnt, 'filler'), 'w');
+      const block = Buffer.alloc(4096, 0x55);
+      try {
+        for (;;) writeSync(fd, block);
+      } catch (err) {
+        assert.equal(err.code, 'ENOSPC');
+      } finally {
+        closeSync(fd);
+      }
+      const failed = runProbe(home, writer, file, 'save', '1');
+      assert.equal(failed.code, 1);
+      assert.match(failed.out, /^error: .*No space left on device/);
+      assert.equal(runProbe(home, writer, file, 'read').out, '0');
+      assert.deepEqual(leftovers(file), [], 'a failed save removes its temporary file');
+      // Once there is room again the next save goes through.
+      rmSync(path.join(mnt, 'filler'));
+      assert.equal(runProbe(home, writer, file, 'save', '1').out, 'saved');
+      assert.equal(runProbe(home, writer, file, 'read').out, '1');
+    } finally {
+      spawnSync('umount', [mnt]);
+      if (!existsSync(path.join(mnt, 'data'))) rmSync(home.root, { recursive: true, force: true });
+    }
+  });
+}

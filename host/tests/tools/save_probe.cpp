@@ -1,0 +1,131 @@
+// lumivar_save_probe: drives one of the host's file writers for the crash-safety tests, and judges what a
+// file holds through the program's own reader.
+//
+//   lumivar_save_probe WRITER PATH read        prints what PATH holds: "0" or "1" (one of the two
+//                                              versions this probe writes), "missing", "defaults",
+//                                              "damaged: <why>" or "other"
+//   lumivar_save_probe WRITER PATH save 0|1    one save; prints "saved", or "error: <message>" and exits 1
+//   lumivar_save_probe WRITER PATH loop        prints what PATH holds, then "saving", then saves the two
+//                                              versions in turn until it is killed
+//
+// WRITER names the file and its writer: "config" (the configuration file). Another persisted file joins
+// by adding one entry to kWriters with its writer and its reader.
+#include <spdlog/spdlog.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "config/app_config.hpp"
+#include "config/config_file.hpp"
+#include "config/config_json.hpp"
+
+namespace {
+
+using namespace lumivar;
+
+struct Writer {
+  const char* name;
+  /** Writes version 0 or 1 to the path, as the program saves it. */
+  Status (*save)(const std::string& path, int version);
+  /** What the program's reader makes of the path, in the words of `read` above. */
+  std::string (*judge)(const std::string& path);
+};
+
+// ---- the configuration file ----
+
+// Two versions that differ everywhere a torn or mixed write would show: text members, a remembered
+// password and the station token (both stored protected), the module map, and a size of several pages
+// for the second so that its write cannot be one block.
+appConfig configVersion(int version) {
+  appConfig cfg = defaultConfig();
+  cfg.Callsign = version == 0 ? "K1OLD" : "K1NEW";
+  cfg.Grid = version == 0 ? "FN42" : "JO90AB";
+  cfg.RememberQRZPassword = true;
+  cfg.QRZUsername = cfg.Callsign;
+  cfg.QRZPassword = "qrz secret " + cfg.Callsign;
+  cfg.LANAuthToken = "station token " + cfg.Callsign;
+  cfg.Modules["wsjtx"].Enabled = version == 1;
+  cfg.Modules["n1mm"].Enabled = version == 0;
+  cfg.DXClusterPostLogin = version == 0 ? "set/dx" : std::string(12000, 'x');
+  return cfg;
+}
+
+// The members a reader can compare: what the operator set, with the protected forms (fresh nonces on
+// every save) and their saved flags left out.
+std::string comparable(appConfig cfg) {
+  for (auto* form : {&cfg.DXPasswordProtected, &cfg.QRZPasswordProtected, &cfg.HamQTHPasswordProtected}) form->clear();
+  cfg.DXPasswordSaved = cfg.QRZPasswordSaved = cfg.HamQTHPasswordSaved = false;
+  return configToJSON(cfg).dump() + cfg.QRZPassword + "|" + cfg.LANAuthToken;
+}
+
+Status saveConfigVersion(const std::string& path, int version) { return writeConfigFile(path, configVersion(version)); }
+
+std::string judgeConfig(const std::string& path) {
+  LoadedConfig loaded = readConfigFile(path);
+  if (!loaded.found) return "missing";
+  if (loaded.damaged) return "damaged: " + loaded.problem;
+  std::string got = comparable(loaded.cfg);
+  for (int v : {0, 1}) {
+    if (got == comparable(configVersion(v))) return std::to_string(v);
+  }
+  return got == comparable(defaultConfig()) ? "defaults" : "other";
+}
+
+// The writers this probe knows. The portable operator-state file joins here once its writer exists:
+// {"operator-state", saveOperatorStateVersion, judgeOperatorState}, where the judge counts a missing
+// main file with a readable ".bak" as the old version.
+constexpr Writer kWriters[] = {
+    {"config", saveConfigVersion, judgeConfig},
+};
+
+const Writer* findWriter(std::string_view name) {
+  for (const auto& w : kWriters) {
+    if (name == w.name) return &w;
+  }
+  return nullptr;
+}
+
+int usage() {
+  std::fprintf(stderr, "usage: lumivar_save_probe WRITER PATH read|save 0|1|loop\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  spdlog::set_level(spdlog::level::off);  // the answers on standard output are the probe's only output
+  if (argc < 4) return usage();
+  const Writer* writer = findWriter(argv[1]);
+  if (!writer) {
+    std::fprintf(stderr, "unknown writer %s\n", argv[1]);
+    return 2;
+  }
+  std::string path = argv[2];
+  std::string_view action = argv[3];
+  if (action == "read") {
+    std::printf("%s\n", writer->judge(path).c_str());
+    return 0;
+  }
+  if (action == "save" && argc == 5 && (std::strcmp(argv[4], "0") == 0 || std::strcmp(argv[4], "1") == 0)) {
+    auto st = writer->save(path, argv[4][0] - '0');
+    if (!st) {
+      std::printf("error: %s\n", st.message().c_str());
+      return 1;
+    }
+    std::printf("saved\n");
+    return 0;
+  }
+  if (action == "loop") {
+    std::printf("%s\nsaving\n", writer->judge(path).c_str());
+    std::fflush(stdout);
+    for (int i = 0;; ++i) {
+      if (auto st = writer->save(path, i % 2); !st) {
+        std::printf("error: %s\n", st.message().c_str());
+        return 1;
+      }
+    }
+  }
+  return usage();
+}
