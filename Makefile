@@ -9,7 +9,7 @@ GENERATOR   := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 RUN_ARGS    ?=
 
-.PHONY: all build bootstrap configure run test test-host test-web test-e2e test-sanitize lint debug fuzz bench clean
+.PHONY: all build bootstrap configure run test test-host test-web test-e2e test-sanitize lint debug fuzz bench clean package
 
 all: build
 
@@ -27,6 +27,10 @@ build: configure
 # The host in Integration Mode. Without a desktop it opens no window and prints the address instead.
 run: build
 	./$(BUILD_DIR)/lumivar $(RUN_ARGS)
+
+# The Debian package, $(BUILD_DIR)/ORVEX_Lumivar_Setup_v<version>.deb (install: apt install ./<file>).
+package: build
+	@cmake --build $(BUILD_DIR) --target package
 
 # Debug build with AddressSanitizer and UndefinedBehaviorSanitizer.
 debug: bootstrap
@@ -54,7 +58,8 @@ test-e2e: build
 test-sanitize: debug
 	@cd $(DEBUG_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
 	@LUMIVAR_HOST_BINARY=$(CURDIR)/$(DEBUG_DIR)/lumivar ASAN_OPTIONS=detect_leaks=1 \
-	  node --test --test-concurrency=4 host/tests/server.test.mjs host/tests/window_sessions.test.mjs host/tests/cluster.test.mjs host/tests/services.test.mjs host/tests/gps.test.mjs host/tests/front.test.mjs host/tests/callbook.test.mjs
+	  node --test --test-concurrency=4 host/tests/server.test.mjs host/tests/window_sessions.test.mjs host/tests/cluster.test.mjs host/tests/services.test.mjs host/tests/gps.test.mjs host/tests/front.test.mjs host/tests/callbook.test.mjs \
+	    host/tests/shack_network.test.mjs host/tests/operator_state.test.mjs host/tests/updates.test.mjs
 
 lint: bootstrap
 	@clang-format --dry-run -Werror $$(git ls-files 'host/*.cpp' 'host/*.hpp' 'bench/*.cpp' 'fuzz/*.cpp' 2>/dev/null)

@@ -2,16 +2,27 @@
 //   BM_results_table_render: building the results table body and summary for the results of 3 and 10
 //     antennas on all 11 bands and both paths (Node, no page), median over many runs.
 //   BM_calculate_to_results_shown: in Chromium against the real host, from the click on Calculate to
-//     the results table filled and the status set (measured inside the page, up to the next animation
-//     frame), 3 antennas on all bands, "Compare both", manual solar values so no request is timed.
-// Usage: node bench/analysisPage.bench.mjs [runs=9]
+//     the results table filled and the status set, 3 antennas on all bands, "Compare both", manual
+//     solar values so no request is timed. Measured inside the page to two ends: "frame", the next
+//     animation frame's callbacks (before that frame's own style, layout and paint), and "painted",
+//     the first task after that frame (its style, layout and paint done). Three cases:
+//       same:    the same route again on the Band Analysis tab (the operator's recalculation);
+//       changed: the analysis time alternates between two hours, so every row shows new figures;
+//       fromRoute: pressed on the Path Analysis tab, so the calculation opens the Band Analysis tab.
+//     The timing starts once the place index is complete, so its building turns are not timed.
+// With LUMIVAR_REFERENCE_BINARY set to another build of the host (for example the parent commit's,
+// kept in /tmp), each case also runs on a page of that build, interleaved run by run with this one so
+// a busy moment of the machine falls on both alike, and the ratio of the medians is printed.
+// Usage: [LUMIVAR_REFERENCE_BINARY=/path/to/lumivar] node bench/analysisPage.bench.mjs [runs=15]
 import { BAND_ORDER } from '../web/src/core/bands.js';
 import { computeAnalysis } from '../web/src/model/index.js';
 import { benchAntennas } from './helpers/benchAntennas.mjs';
 import { filterResults, resultsBodyHtml, summaryHtml, summaryTexts } from '../web/src/results/resultsTable.js';
 import { startTestHost, launchBrowser, seedWorkspace, waitForStartup } from '../web/test/e2e/helpers/browser.mjs';
+import { startHostBuild } from './helpers/hostBuild.mjs';
 
-const RUNS = Number(process.argv[2]) || 9;
+const RUNS = Number(process.argv[2]) || 15;
+const REFERENCE_BINARY = process.env.LUMIVAR_REFERENCE_BINARY || '';
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 const antennas = benchAntennas;
@@ -38,51 +49,106 @@ function benchRender(count) {
   );
 }
 
-async function benchCalculate() {
-  const server = await startTestHost();
+/** A page of a host (this build, or another build at `binary`) with the bench's route, ready to calculate. */
+async function openBenchPage(binary) {
+  const server = binary ? await startHostBuild(binary) : await startTestHost();
   const browser = await launchBrowser();
-  try {
-    const page = await browser.newPage();
-    await seedWorkspace(page, {
-      antennas: antennas(3),
-      origin,
-      destination,
-      originInput: 'EM10',
-      destinationInput: 'JN58',
-      analysisTimeLocked: true,
-      dateTime: '2025-06-21T15:00',
-      settings: { path_mode: 'Compare both', solar_source: 'Manual', manual_f107: 150 },
-    });
-    await page.goto(server.url);
-    await waitForStartup(page);
-    const once = () =>
-      page.evaluate(
-        () =>
-          new Promise((resolve) => {
+  const page = await browser.newPage();
+  await seedWorkspace(page, {
+    antennas: antennas(3),
+    origin,
+    destination,
+    originInput: 'EM10',
+    destinationInput: 'JN58',
+    analysisTimeLocked: true,
+    dateTime: '2025-06-21T15:00',
+    settings: { path_mode: 'Compare both', solar_source: 'Manual', manual_f107: 150 },
+  });
+  await page.goto(server.url);
+  await waitForStartup(page);
+  await page.waitForFunction(() => performance.getEntriesByName('lumivar-place-index').length > 0, null, { timeout: 60000 });
+  return {
+    page,
+    async close() {
+      if (page.errors.length) console.error(`page errors:\n${page.errors.join('\n')}`);
+      await browser.close();
+      await server.stop();
+    },
+  };
+}
+
+/**
+ * One calculation on a page: sets up the case (tab, analysis time), clicks Calculate and returns
+ * {frame, painted} in ms and the number of rows shown.
+ */
+function calculateOnce(page, { tab, dateTime }) {
+  return page.evaluate(
+    ({ tab, dateTime }) =>
+      new Promise((resolve) => {
+        if (tab && document.body.dataset.activeTab !== tab) document.querySelector(`.tabbar .tab[data-tab="${tab}"]`).click();
+        if (dateTime) document.getElementById('dateTimeInput').value = dateTime;
+        // Start from a settled page: the tab switch above is drawn before the click.
+        requestAnimationFrame(() =>
+          setTimeout(() => {
             const status = document.getElementById('statusText');
             status.textContent = '';
             const observer = new MutationObserver(() => {
               if (!status.textContent.startsWith('Calculated')) return;
               observer.disconnect();
-              requestAnimationFrame(() => resolve({ ms: performance.now() - t0, rows: document.querySelectorAll('#resultsBody tr').length }));
+              requestAnimationFrame(() => {
+                const frame = performance.now() - t0;
+                const channel = new MessageChannel();
+                channel.port1.onmessage = () =>
+                  resolve({ frame, painted: performance.now() - t0, rows: document.querySelectorAll('#resultsBody tr').length });
+                channel.port2.postMessage(null);
+              });
             });
             observer.observe(status, { childList: true, characterData: true, subtree: true });
             const t0 = performance.now();
             document.getElementById('calculateBtn').click();
-          }),
-      );
-    await once(); // warm-up
-    const runs = [];
-    for (let i = 0; i < RUNS; i++) runs.push(await once());
-    const times = runs.map((r) => r.ms);
-    console.log(
-      `BM_calculate_to_results_shown/3antennas/${BAND_ORDER.length}bands/compareBoth\tmedian ${median(times).toFixed(1)} ms\t` +
-        `min ${Math.min(...times).toFixed(1)} ms\tmax ${Math.max(...times).toFixed(1)} ms\t(${runs[0].rows} rows, ${RUNS} runs, target < 100 ms)`,
-    );
-    if (page.errors.length) console.error(`page errors:\n${page.errors.join('\n')}`);
+          }, 0),
+        );
+      }),
+    { tab, dateTime },
+  );
+}
+
+const CASES = [
+  { name: 'same', setup: () => ({ tab: 'results' }) },
+  { name: 'changed', setup: (i) => ({ tab: 'results', dateTime: i % 2 ? '2025-06-21T15:00' : '2025-06-21T03:00' }) },
+  { name: 'fromRoute', setup: () => ({ tab: 'route' }) },
+];
+
+async function benchCalculate() {
+  const subjects = [{ label: 'this build', ...(await openBenchPage('')) }];
+  if (REFERENCE_BINARY) subjects.push({ label: `reference ${REFERENCE_BINARY}`, ...(await openBenchPage(REFERENCE_BINARY)) });
+  try {
+    for (const { name, setup } of CASES) {
+      const times = subjects.map(() => []);
+      let rows = 0;
+      for (const s of subjects) await calculateOnce(s.page, setup(0)); // warm-up
+      for (let i = 0; i < RUNS; i++) {
+        for (const [k, s] of subjects.entries()) {
+          const r = await calculateOnce(s.page, setup(i + 1));
+          times[k].push(r);
+          rows = r.rows;
+        }
+      }
+      const figure = (runs, end) => median(runs.map((r) => r[end]));
+      for (const end of ['frame', 'painted']) {
+        const mine = figure(times[0], end);
+        let line =
+          `BM_calculate_to_results_shown/3antennas/${BAND_ORDER.length}bands/compareBoth/${name}/${end}\tmedian ${mine.toFixed(1)} ms\t` +
+          `min ${Math.min(...times[0].map((r) => r[end])).toFixed(1)} ms`;
+        if (subjects.length > 1) {
+          const ref = figure(times[1], end);
+          line += `\treference median ${ref.toFixed(1)} ms\tratio ${(mine / ref).toFixed(2)}`;
+        }
+        console.log(`${line}\t(${rows} rows, ${RUNS} runs, target ≤ 30 ms)`);
+      }
+    }
   } finally {
-    await browser.close();
-    await server.stop();
+    for (const s of subjects) await s.close();
   }
 }
 

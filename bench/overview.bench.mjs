@@ -1,7 +1,8 @@
 // Times the overview in Chromium at 1440×900 against the real host.
 //   BM_overview_redraw_after_calculation/3antennas: the overview's redraw (every card, the header's
-//     figures, the three pictures) that follows a calculation of 3 antennas on all bands, "Compare
-//     both", manual solar values; read from the page's own User Timing entry. Target < 16 ms.
+//     figures, the three pictures) when its tab is opened after a calculation of 3 antennas on all
+//     bands, "Compare both", manual solar values (a calculation shows the Band Analysis tab; the cards
+//     are drawn when the overview is shown); read from the page's own User Timing entry. Target < 16 ms.
 //   BM_overview_animation_frame/1440x900: one frame of the animation loop (header graphic, band chart,
 //     antenna dial) while the overview is shown, over about 3 s of frames. Target < 5 ms.
 // Usage: node bench/overview.bench.mjs [runs=9]
@@ -41,12 +42,14 @@ try {
   const calculateOnce = () =>
     page.evaluate(async () => {
       const redraws = window.__measures['lumivar-overview-redraw'];
-      const before = redraws.length;
       document.getElementById('statusText').textContent = '';
       document.getElementById('calculateBtn').click();
-      while (redraws.length === before || !document.getElementById('statusText').textContent.startsWith('Calculated')) {
+      while (!document.getElementById('statusText').textContent.startsWith('Calculated')) {
         await new Promise((r) => setTimeout(r, 5));
       }
+      const before = redraws.length;
+      document.querySelector('.tabbar .tab[data-tab="overview"]').click();
+      while (redraws.length === before) await new Promise((r) => setTimeout(r, 5));
       return redraws[before];
     });
   await calculateOnce(); // warm-up

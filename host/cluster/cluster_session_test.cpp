@@ -324,7 +324,10 @@ TEST_F(ClusterSessionTest, TwoConnectsOpenOneSession) {
   EXPECT_EQ(rb.status, 200);
   EXPECT_NE(ra.alreadyConnected, rb.alreadyConnected);
   ASSERT_TRUE(waitForState("login_sent"));
+  // The state moves as the login is written; the server may read it a moment later.
+  ASSERT_TRUE(server.waitForLines(1));
   EXPECT_EQ(texts(server.lines()), (std::vector<std::string>{"K1ABC"}));
+  EXPECT_EQ(server.accepted(), 1);
 }
 
 TEST_F(ClusterSessionTest, AnEndedSessionNeverOverwritesTheStateOfWhatFollowed) {

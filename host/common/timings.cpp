@@ -44,6 +44,9 @@ Timings readTimings() {
     if (name == "n3fjp_redial") t.n3fjpRedial = value;
     if (name == "n3fjp_silence") t.n3fjpSilence = value;
     if (name == "logger_poll") t.loggerPoll = value;
+    if (name == "update_connect") t.updateConnect = value;
+    if (name == "update_idle") t.updateIdle = value;
+    if (name == "update_total") t.updateTotal = value;
   }
   return t;
 }

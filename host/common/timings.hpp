@@ -29,6 +29,9 @@ struct Timings {
   std::chrono::milliseconds n3fjpRedial{3000};            // N3FJP: after a lost session
   std::chrono::milliseconds n3fjpSilence{30000};          // N3FJP: a session this quiet is lost
   std::chrono::milliseconds loggerPoll{0};                // FLDigi and ADIF watch: replaces poll_ms when set
+  std::chrono::milliseconds updateConnect{15000};         // installer download: dial and TLS handshake
+  std::chrono::milliseconds updateIdle{30000};            // installer download: nothing received for this long
+  std::chrono::milliseconds updateTotal{1800000};         // installer download: the whole transfer (30 min)
 };
 
 /** The timings of this process, read once. */

@@ -16,6 +16,7 @@
 #include "launch/termination_relay.hpp"
 #include "launch/window_launch.hpp"
 #include "platform/files.hpp"
+#include "platform/installation.hpp"
 #include "platform/native_webview.hpp"
 #include "platform/process.hpp"
 #include "server/shutdown_signal.hpp"
@@ -25,6 +26,8 @@ namespace lumivar {
 namespace {
 
 constexpr const char* kWindowTitle = "LUMIVAR by ORVEX \xE2\x80\x94 Skyloom";
+// The icon's name in the desktop's icon theme, as the package installs it and lumivar.desktop names it.
+constexpr const char* kDesktopIconName = "lumivar";
 
 // Runs in every document before the page's scripts: tells the page it is inside the native window, and
 // hands links to other origins to the desktop's browser instead of navigating the application away.
@@ -115,13 +118,17 @@ Result<nlohmann::json> openExternal(const nlohmann::json& args) {
   return nlohmann::json(nullptr);
 }
 
+// The build tree keeps ORVEX.ico beside the program; an installed program has none there and takes its
+// icon from the desktop's icon theme, under the name its desktop entry uses.
 void applyNativeWindowIcon(platform::NativeWebView& view) {
   auto exe = platform::currentExecutablePath();
   if (!exe) return;
   std::string icon = (std::filesystem::path(*exe).parent_path() / "ORVEX.ico").string();
   std::error_code ec;
   if (!std::filesystem::exists(icon, ec)) {
-    spdlog::info("native window icon not found: {}", icon);
+    if (auto st = view.setIconName(kDesktopIconName); !st) {
+      spdlog::info("native window icon not found: {} ({})", icon, st.message());
+    }
     return;
   }
   if (auto st = view.setIcon(icon); !st) spdlog::info("could not load native window icon {}: {}", icon, st.message());
@@ -148,7 +155,8 @@ code{display:block;margin-top:4px;padding:8px 10px;background:#07101a;border-rad
          escapeHTML(reason) + R"(</p>
 <p>Local address:<code>)" +
          escapeHTML(url) + R"(</code></p>
-<p>Close this window, run <b>Open_Diagnostic_Log.cmd</b> and preserve the portable Data folder.</p>
+<p>Close this window, run <b>)" +
+         escapeHTML(platform::diagnosticLogOpener()) + R"(</b> and preserve the portable Data folder.</p>
 <p class="small">The installed Hotfix 2 R2 release has not been changed.</p>
 </main></body></html>
 )";

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -28,5 +29,34 @@ int removeOwnStaleFiles(const std::string& dir, const std::string& prefix, int m
 
 /** Permission bits of `path`, or -1 when it cannot be read. */
 int fileMode(const std::string& path);
+
+/** A file made under a name no other file has (`prefix` followed by six random characters) with
+ *  permission bits `mode`, written in pieces. Until finish() succeeds and keep() is called, the
+ *  file is removed when this object goes away, so a failed write leaves nothing behind. */
+class UniqueFile {
+ public:
+  static Result<std::unique_ptr<UniqueFile>> create(const std::string& prefix, unsigned mode);
+  ~UniqueFile();
+  UniqueFile(const UniqueFile&) = delete;
+  UniqueFile& operator=(const UniqueFile&) = delete;
+
+  const std::string& path() const { return path_; }
+  /** Appends the bytes. */
+  Status write(std::string_view data);
+  /** Flushes the contents to disk and closes the file. */
+  Status finish();
+  /** The file stays when this object goes away (after it was renamed elsewhere, for example). */
+  void keep() { keep_ = true; }
+
+ private:
+  UniqueFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  int fd_ = -1;
+  std::string path_;
+  bool keep_ = false;
+};
+
+/** Flushes the folder's entries (renames and removals in it) to disk. Failures are ignored: the data
+ *  itself is already on disk. */
+void syncFolder(const std::string& dir);
 
 }  // namespace lumivar::platform

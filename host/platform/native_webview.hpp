@@ -39,7 +39,10 @@ class NativeWebView {
   /** A script that runs at the creation of every document, before the page's own scripts. */
   void addStartScript(const std::string& script);
   void setMinimumSize(int width, int height);
+  /** The window icon from an image file. */
   Status setIcon(const std::string& path);
+  /** The window icon by its name in the desktop's icon theme; an error when the theme has none. */
+  Status setIconName(const std::string& name);
   /** Moves the window to the work area of the monitor under the mouse pointer (silently not, where the
    *  desktop does not allow it). */
   void moveToActiveMonitor();

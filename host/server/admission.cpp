@@ -35,6 +35,14 @@ bool hostNamesLoopbackListener(const HttpRequest& req) {
   return host == "127.0.0.1" + port || host == "localhost" + port || host == "[::1]" + port;
 }
 
+bool hostNamesShackListener(const HttpRequest& req) {
+  if (req.localAddr.empty() || req.localPort <= 0 || isLoopbackHost(req.localAddr)) return false;
+  if (req.headerCount("Host") != 1) return false;
+  bool v6 = req.localAddr.find(':') != std::string::npos;
+  std::string own = (v6 ? "[" + req.localAddr + "]" : req.localAddr) + fmt::format(":{}", req.localPort);
+  return equalFold(trimSpace(req.header("Host")), own);
+}
+
 bool originIsOwn(const HttpRequest& req) {
   size_t origins = req.headerCount("Origin");
   if (origins == 0) return true;
@@ -69,6 +77,23 @@ std::string requestCookie(const HttpRequest& req, const std::string& name) {
   return {};
 }
 
+std::string stationCookieValue(const std::string& token) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char ch : token) {
+    auto c = static_cast<unsigned char>(ch);
+    bool plain = c > 0x20 && c < 0x7f && c != '"' && c != ',' && c != ';' && c != '\\' && c != '%';
+    if (plain) {
+      out += ch;
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0x0f];
+    }
+  }
+  return out;
+}
+
 bool secretEquals(const std::string& a, const std::string& b) {
   return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
@@ -95,7 +120,12 @@ bool authMiddleware(appRuntime& rt, const HttpRequest& req, HttpResponse& res) {
     writeError(res, 403, "Shack-network access requires a station token.");
     return false;
   }
-  std::string cookie = requestCookie(req, kStationTokenCookie);
+  // Only requests through the shack-network listener, addressed to it by its own address, go on.
+  if (!hostNamesShackListener(req)) {
+    writeError(res, 403, "Requests must be addressed to this station's shack-network address.");
+    return false;
+  }
+  std::string cookie = percentDecode(requestCookie(req, kStationTokenCookie), false);
   if (!cookie.empty() && secretEquals(cookie, token)) return true;
   if (req.path == "/login") return true;
   res.redirect("/login", 302);

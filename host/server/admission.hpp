@@ -21,11 +21,20 @@ bool isLoopbackRemote(const HttpRequest& req);
  *  pages elsewhere reach 127.0.0.1 through names of their own (DNS rebinding); those do not pass. */
 bool hostNamesLoopbackListener(const HttpRequest& req);
 
+/** The request came through a listener on an adapter address (not the loopback listener), and its one
+ *  Host header names that listener: its address and port ("192.168.1.20:17835"). A page elsewhere
+ *  that resolves its own name to the station's address (DNS rebinding) sends its own name instead. */
+bool hostNamesShackListener(const HttpRequest& req);
+
 /** No Origin header, or exactly one: the origin the page itself was served from ("http://" + Host). */
 bool originIsOwn(const HttpRequest& req);
 
 /** The value of a request cookie, or empty. */
 std::string requestCookie(const HttpRequest& req, const std::string& name);
+
+/** The cookie value that carries `token`: the token with '%' and every byte a cookie value may not
+ *  hold (controls, space, '"', ',', ';', backslash, non-ASCII) percent-encoded, so any token round-trips. */
+std::string stationCookieValue(const std::string& token);
 
 /** Constant-time equality of two texts. */
 bool secretEquals(const std::string& a, const std::string& b);

@@ -7,6 +7,7 @@
 // network I/O.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -29,6 +30,7 @@
 #include "gps/gps_status.hpp"
 #include "integrations/event_log.hpp"
 #include "server/closable.hpp"
+#include "server/login_throttle.hpp"
 #include "server/shutdown_signal.hpp"
 
 namespace lumivar {
@@ -97,7 +99,12 @@ class appRuntime {
    *  (set once at start). Like the Safe Mode overlay it stays out of cfg, so the configuration endpoint
    *  shows and saves the operator's own choice. */
   std::string browserModeOverride;
-  std::string lastDownloadedUpdate;
+  std::string lastDownloadedUpdate;        // guarded by mu
+  std::string lastDownloadedUpdateSHA256;  // its digest, checked again just before it is started (mu)
+  std::atomic<bool> updateDownloadRunning{false};
+  LoginThrottle loginThrottle;  // wrong station tokens per address; has its own lock
+  std::mutex shackApplyMu;      // one apply of shack-network access at a time (taken before loggerMu)
+  std::mutex operatorStateMu;   // the portable operator-state file: one read or write at a time
 
   /** Safe Mode: for this run every module is off and shack-network access and auto-connect are
    *  cleared. Kept apart from cfg so that a save made in Safe Mode stores the operator's real

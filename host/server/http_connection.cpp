@@ -49,6 +49,7 @@ void invokeRoute(const Route& route, const HttpRequest& req, HttpResponse& res) 
 Connection::Connection(HttpFront::Impl* front, tcp::socket socket, int listenerId)
     : front_(front),
       stream_(std::move(socket)),
+      delayTimer_(stream_.get_executor()),
       buffer_(kBufferLimit),
       listenerId_(listenerId),
       accepted_(Clock::now()) {
@@ -88,6 +89,7 @@ void Connection::stopRequested() {
       self->close();
     } else {
       self->closeAfterReply_ = true;
+      if (self->delaying_) self->delayTimer_.cancel();  // a held-back reply leaves now
     }
   });
 }
@@ -243,6 +245,18 @@ void Connection::finishHandler(HttpResponse res) {
 
 void Connection::sendReply(HttpResponse res, bool closeAfter) {
   if (state_ == ConnState::Closed) return;
+  if (res.delay.count() > 0 && !front_->stopping) {
+    auto delay = res.delay;
+    res.delay = {};
+    setState(ConnState::Handling);
+    delaying_ = true;
+    delayTimer_.expires_after(delay);
+    delayTimer_.async_wait([self = shared_from_this(), res = std::move(res), closeAfter](beast::error_code) mutable {
+      self->delaying_ = false;
+      self->sendReply(std::move(res), closeAfter);
+    });
+    return;
+  }
   closeAfter = closeAfter || !keepAlive_ || front_->stopping || (clientGone_ && clientGone_->load());
   unsigned status = res.status >= 100 && res.status <= 999 ? static_cast<unsigned>(res.status) : 500u;
   bool noBody = status / 100 == 1 || status == 204 || status == 304;
@@ -315,6 +329,7 @@ void Connection::linger() {
 void Connection::close() {
   if (state_ == ConnState::Closed) return;
   setState(ConnState::Closed);
+  if (delaying_) delayTimer_.cancel();
   beast::error_code ec;
   stream_.socket().shutdown(tcp::socket::shutdown_both, ec);
   stream_.close();

@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <future>
 #include <thread>
 #include <utility>
 
@@ -136,8 +137,8 @@ void HttpFront::Impl::makeRoom(const std::shared_ptr<Connection>& newest) {
   }
 }
 
-Result<std::shared_ptr<HttpFront::Impl::Listener>> HttpFront::Impl::bind(const std::string& address, int port,
-                                                                         bool loopback) {
+Result<std::shared_ptr<HttpFront::Impl::Listener>> HttpFront::Impl::bind(
+    const std::string& address, int port, bool loopback, std::function<void(const std::string&)> onFailure) {
   std::string where = hostPort(address, port);
   boost::system::error_code ec;
   auto addr = net::ip::make_address(address, ec);
@@ -146,6 +147,7 @@ Result<std::shared_ptr<HttpFront::Impl::Listener>> HttpFront::Impl::bind(const s
   tcp::endpoint endpoint(addr, static_cast<unsigned short>(port));
   auto l = std::make_shared<Listener>(*iocs.front());
   l->loopback = loopback;
+  l->onFailure = std::move(onFailure);
   l->acceptor.open(endpoint.protocol(), ec);
   if (!ec) {
     platform::setListenerSocketOptions(static_cast<std::intptr_t>(l->acceptor.native_handle()));
@@ -177,10 +179,19 @@ void HttpFront::Impl::closeListener(int id) {
     l->acceptor.close(ec);
     l->retry.cancel();
   };
-  if (serving) {
-    net::post(l->acceptor.get_executor(), closeAcceptor);
-  } else {
+  auto ex = iocs.front()->get_executor();  // every acceptor lives on the first context
+  if (!serving || ex.running_in_this_thread()) {
     closeAcceptor();
+  } else {
+    // The socket is closed before this returns, so that the same address and port can be bound again
+    // at once (a save that keeps the shack-network settings closes and reopens the listener).
+    auto done = std::make_shared<std::promise<void>>();
+    auto closed = done->get_future();
+    net::post(ex, [closeAcceptor, done] {
+      closeAcceptor();
+      done->set_value();
+    });
+    closed.wait_for(std::chrono::seconds(2));
   }
   for (auto& c : liveConnections()) {
     if (c->listenerId() == id) c->closeNow();
@@ -205,6 +216,8 @@ void HttpFront::Impl::accept(const std::shared_ptr<Listener>& l) {
     if (acceptFailureIsFatal(ec)) {
       if (l->loopback && self->onFailure_) {
         self->onFailure_("accept failed: " + ec.message());
+      } else if (l->onFailure) {
+        l->onFailure("accept failed: " + ec.message());
       } else {
         spdlog::info("listener stopped accepting: {}", ec.message());
       }
@@ -294,11 +307,12 @@ Result<int> HttpFront::bindLoopback(int port) {
   return static_cast<int>(endpoint.port());
 }
 
-Result<std::shared_ptr<Closable>> HttpFront::addListener(const std::string& address, int port) {
+Result<std::shared_ptr<Closable>> HttpFront::addListener(const std::string& address, int port,
+                                                         std::function<void(const std::string&)> onFailure) {
   std::string host = trimSpace(address);
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
   if (host.empty()) return Error{"listen tcp :" + std::to_string(port) + ": no address"};
-  auto l = impl_->bind(host, port, false);
+  auto l = impl_->bind(host, port, false, std::move(onFailure));
   if (!l) return Error{l.message()};
   return std::shared_ptr<Closable>(std::make_shared<ListenerHandle>(impl_, (*l)->id));
 }

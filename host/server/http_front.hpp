@@ -54,8 +54,10 @@ class HttpFront {
 
   /** Binds one more listener (an IPv4 or IPv6 address; "" is refused) with the same routes and
    *  admission. Closing the handle stops only that listener and the connections it took. Accepting
-   *  starts at once when the server is serving, else when it starts. */
-  Result<std::shared_ptr<Closable>> addListener(const std::string& address, int port);
+   *  starts at once when the server is serving, else when it starts. `onFailure` runs when the
+   *  listener stops accepting other than through a close. */
+  Result<std::shared_ptr<Closable>> addListener(const std::string& address, int port,
+                                                std::function<void(const std::string&)> onFailure = {});
 
   /** Starts the I/O threads. `onFailure` runs when the loopback listener fails other than through a
    *  stop. */

@@ -89,10 +89,12 @@ class HttpFront::Impl {
     front::tcp::acceptor acceptor;
     front::net::steady_timer retry;
     bool loopback = false;
+    std::function<void(const std::string&)> onFailure;  // other listeners: when accepting fails
     std::atomic<bool> closed{false};
     explicit Listener(front::net::io_context& ioc) : acceptor(ioc), retry(ioc) {}
   };
-  Result<std::shared_ptr<Listener>> bind(const std::string& address, int port, bool loopback);
+  Result<std::shared_ptr<Listener>> bind(const std::string& address, int port, bool loopback,
+                                         std::function<void(const std::string&)> onFailure = {});
   void closeListener(int id);
 
   void serve(std::function<void(const std::string&)> onFailure);
@@ -165,6 +167,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   HttpFront::Impl* front_;
   beast::tcp_stream stream_;
+  net::steady_timer delayTimer_;  // a reply held back for its `delay`
+  bool delaying_ = false;
   beast::flat_buffer buffer_;
   std::optional<RequestParser> parser_;
   int listenerId_;

@@ -58,6 +58,7 @@ struct Fixture {
   std::once_flag releaseOnce;
   std::atomic<bool> sawClientGone{false};
   std::atomic<bool> goneHandlerDone{false};
+  std::atomic<bool> heldSeen{false};
   std::unique_ptr<HttpFront> front;
   int port = 0;
 
@@ -80,6 +81,11 @@ struct Fixture {
                 true});
     routes.add({"/where", Admission::Open, false, [text](const HttpRequest& req, HttpResponse& res) {
                   text(res, req.localAddr + " " + std::to_string(req.localPort));
+                }});
+    routes.add({"/held", Admission::Open, false, [this, text](const HttpRequest&, HttpResponse& res) {
+                  text(res, "held");
+                  res.delay = 30s;
+                  heldSeen = true;
                 }});
     FrontOptions options;
     options.ioThreads = 1;  // one I/O thread: a handler that blocked it would stall everything
@@ -164,6 +170,31 @@ TEST(HttpFront, AnExtraListenerServesTheSameRoutesAndClosesAlone) {
   EXPECT_TRUE(freed);
   EXPECT_EQ(ask("127.0.0.1", f.port), "127.0.0.1 " + std::to_string(f.port));
   EXPECT_FALSE(f.front->addListener("", 1234));
+}
+
+// A reply held back (a wrong station token) waits on a timer: the one I/O thread goes on serving, and a
+// stopping server sends the held reply at once instead of waiting it out.
+TEST(HttpFront, AHeldReplyHoldsNoThreadAndLeavesWhenTheServerStops) {
+  auto f = std::make_unique<Fixture>();
+  int port = f->port;
+  auto held = std::async(std::launch::async, [port] { return roundTrip(port, requestText("/held", port)); });
+  for (int i = 0; i < 1000 && !f->heldSeen; ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(f->heldSeen);
+  EXPECT_NE(roundTrip(port, requestText("/fast", port)).find("\r\n\r\nfast"), std::string::npos);
+  EXPECT_EQ(held.wait_for(0s), std::future_status::timeout);
+  EXPECT_TRUE(f->front->shutdown(3000ms));
+  EXPECT_NE(held.get().find("\r\n\r\nheld"), std::string::npos);
+}
+
+// Closing a listener has finished when close() returns: the same address and port bind again at once.
+TEST(HttpFront, ClosingAListenerFreesItsAddressAtOnce) {
+  Fixture f;
+  int extraPort = freePort();
+  for (int round = 0; round < 3; ++round) {
+    auto extra = f.front->addListener("127.0.0.2", extraPort);
+    ASSERT_TRUE(extra) << "round " << round << ": " << extra.message();
+    (*extra)->close();
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -55,6 +56,9 @@ struct HttpResponse {
   int status = 200;
   HttpHeaders headers;
   std::string body;
+  /** The reply leaves this long after the handler finished (wrong station tokens are answered slowly).
+   *  The connection waits on a timer, not on a thread; a stopping server sends it at once. */
+  std::chrono::milliseconds delay{0};
   /** A body that lives as long as the program (a stored file); used instead of `body` when set. */
   std::string_view storedBody;
   bool hasStoredBody = false;

@@ -23,6 +23,7 @@
 #include "launch/paths.hpp"
 #include "launch/termination_relay.hpp"
 #include "launch/window_launch.hpp"
+#include "platform/installation.hpp"
 #include "server/app_runtime.hpp"
 #include "server/http_front.hpp"
 #include "server/route_table.hpp"
@@ -97,10 +98,10 @@ Status openOperatorWindow(appRuntime& rt, const std::string& configuredMode) {
     std::string windowURL = testWindowURL().empty() ? url : testWindowURL();
     auto st = runNativeAppWindow(windowURL, &rt.shutdown, [&rt] { rt.signalShutdown(); });
     if (!st) {
-      rt.addEvent("", "window", "native_window_failed",
-                  {{"error", st.message()}, {"diagnostic_launcher", "Launch_Diagnostic_Browser.cmd"}});
-      return Error{"the ORVEX application window could not initialize: " + st.message() +
-                   ". Use Launch_Diagnostic_Browser.cmd only to collect diagnostics"};
+      std::string launcher = platform::diagnosticBrowserLauncher();
+      rt.addEvent("", "window", "native_window_failed", {{"error", st.message()}, {"diagnostic_launcher", launcher}});
+      return Error{"the ORVEX application window could not initialize: " + st.message() + ". Use " + launcher +
+                   " only to collect diagnostics"};
     }
     return {};
   }

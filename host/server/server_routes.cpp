@@ -4,16 +4,20 @@
 #include "cluster/cluster_endpoints.hpp"
 #include "config/config_changes.hpp"
 #include "config/config_endpoint.hpp"
+#include "config/operator_state.hpp"
 #include "gps/gps_endpoints.hpp"
 #include "integrations/logger_endpoints.hpp"
 #include "launch/mode_endpoints.hpp"
 #include "server/app_runtime.hpp"
+#include "server/login.hpp"
+#include "server/network_adapters.hpp"
 #include "server/route_table.hpp"
 #include "server/server_endpoints.hpp"
 #include "server/window_sessions.hpp"
 #include "services/connectivity.hpp"
 #include "services/geocode.hpp"
 #include "services/solar.hpp"
+#include "update/update_endpoints.hpp"
 
 namespace lumivar {
 
@@ -55,6 +59,13 @@ RouteTable buildRouteTable(appRuntime& rt) {
   t.add({"/api/callbook/test", Admission::Station, true, bindRT(handleCallbookTest), true, kSmallBody});
   t.add(
       {"/api/callbook/session/clear", Admission::Station, true, bindRT(handleCallbookSessionClear), false, kSmallBody});
+  t.add({"/login", Admission::Open, false, bindRT(handleLogin), false, kLoginBodyLimit});
+  t.add({"/api/network/adapters", Admission::Station, false, bindRT(handleNetworkAdapters)});
+  // Each write is flushed to disk before the reply; that wait stays off the I/O threads.
+  t.add({"/api/operator-state", Admission::Station, true, bindRT(handleOperatorState), true, kOperatorStateLimit});
+  t.add({"/api/update/check", Admission::Station, false, bindRT(handleUpdateCheck), true, kSmallBody});
+  t.add({"/api/update/download", Admission::Station, true, bindRT(handleUpdateDownload), true, kSmallBody});
+  t.add({"/api/update/launch", Admission::Station, true, bindRT(handleUpdateLaunch), true, kSmallBody});
   return t;
 }
 

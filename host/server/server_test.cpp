@@ -80,8 +80,8 @@ TEST(Admission, RemoteHostAndOriginTable) {
       {&rt, "192.168.1.50", {own}, {page}, 403},
       {&rt, "::ffff:192.168.1.50", {"localhost:17835"}, {}, 403},
       {&rt, "", {own}, {}, 403},
-      // With shack-network access on it is sent to the login page instead (no token cookie).
-      {&lan, "192.168.1.50", {own}, {}, 302},
+      // With shack-network access on it still names the loopback listener, not the shack-network one.
+      {&lan, "192.168.1.50", {own}, {}, 403},
       {&lan, "127.0.0.1", {own}, {}, 0},
   };
   for (const auto& c : cases) {
@@ -117,6 +117,7 @@ TEST(Admission, ShackNetworkNeedsTheTokenCookie) {
   appRuntime rt("lan", cfg, "");
   HttpRequest req;
   req.remoteAddr = "192.168.1.50";
+  req.localAddr = "192.168.1.20";
   req.localPort = 17835;
   req.path = "/api/status";
   req.setHeader("Host", "192.168.1.20:17835");

@@ -102,6 +102,7 @@ struct Transfer {
   bool truncated = false;
   bool statusStop = false;
   bool cancelled = false;
+  bool sinkStopped = false;
 };
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
@@ -114,6 +115,16 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
       t->statusStop = true;
       return 0;  // no body is read for a refused status
     }
+  }
+  if (t->request->sink) {
+    long code = 0;
+    curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &code);
+    if (code != 200) return len;  // the body of a redirect or refusal is not the requested body
+    if (!t->request->sink(std::string_view(data, len))) {
+      t->sinkStopped = true;
+      return 0;
+    }
+    return len;
   }
   size_t room = t->request->maxBytes - std::min(t->request->maxBytes, t->body.size());
   if (len > room) {
@@ -196,7 +207,7 @@ OutboundReply IntegrationHTTPClient::send(const OutboundRequest& request) const 
     if (hasLineBreak(name) || hasLineBreak(value)) return invalid("invalid header field");
   }
 
-  milliseconds limit = limit_;
+  milliseconds limit = request.limits.total > milliseconds(0) ? request.limits.total : limit_;
   if (request.control.deadline != SteadyClock::time_point{}) {
     auto left = std::chrono::duration_cast<milliseconds>(request.control.deadline - SteadyClock::now());
     if (left <= milliseconds(0)) {
@@ -225,7 +236,7 @@ OutboundReply IntegrationHTTPClient::send(const OutboundRequest& request) const 
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errbuf.data());
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
   curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
   curl_easy_setopt(easy, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
@@ -241,7 +252,17 @@ OutboundReply IntegrationHTTPClient::send(const OutboundRequest& request) const 
   curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
   curl_easy_setopt(easy, CURLOPT_NOPROXY, proxies_.noProxy.c_str());
   curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(limit.count()));
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::min(limit, kConnectLimit).count()));
+  milliseconds connectLimit = request.limits.connect > milliseconds(0) ? request.limits.connect : kConnectLimit;
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::min(limit, connectLimit).count()));
+  if (request.maxBodySize > 0) {
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodySize));
+  }
+  if (request.limits.idle > milliseconds(0)) {
+    // Less than one byte per second over the whole idle time ends the transfer as a time-out.
+    long seconds = static_cast<long>((request.limits.idle.count() + 999) / 1000);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, seconds);
+  }
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &onBody);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
@@ -268,6 +289,10 @@ OutboundReply IntegrationHTTPClient::send(const OutboundRequest& request) const 
   reply.latencyMs = static_cast<int64_t>((status > 0 && headAt > 0 ? headAt : total) / 1000);
   reply.body = std::move(t.body);
   reply.truncated = t.truncated;
+  if (!request.followRedirects && status >= 300 && status < 400) {
+    char* target = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &target) == CURLE_OK && target) reply.redirectURL = target;
+  }
 
   std::string text = errbuf[0] ? std::string(errbuf.data()) : std::string(curl_easy_strerror(rc));
   text = redactURLsIn(trimSpace(text));
@@ -275,6 +300,12 @@ OutboundReply IntegrationHTTPClient::send(const OutboundRequest& request) const 
     if (request.onlyOK && reply.status != 200) reply.failure = FetchFailure::Status;
   } else if (rc == CURLE_WRITE_ERROR && t.statusStop) {
     reply.failure = FetchFailure::Status;
+  } else if (rc == CURLE_FILESIZE_EXCEEDED) {
+    reply.failure = FetchFailure::TooLarge;
+    reply.error = text;
+  } else if (rc == CURLE_WRITE_ERROR && t.sinkStopped) {
+    reply.failure = FetchFailure::Stopped;
+    reply.error = "transfer stopped";
   } else if (rc == CURLE_ABORTED_BY_CALLBACK && t.cancelled) {
     reply.failure = FetchFailure::Cancelled;
     reply.error = "request cancelled";

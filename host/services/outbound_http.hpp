@@ -11,6 +11,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,24 @@ struct OutboundRequest {
   /** A status other than 200 ends the request before its body is read. */
   bool onlyOK = false;
   FetchControl control;
+  /** Off: a redirect is not followed but returned, with its resolved target in
+   *  OutboundReply::redirectURL, so that the caller can check every hop itself. */
+  bool followRedirects = true;
+  /** When set, the body of a 200 reply is handed here piece by piece as it arrives instead of being
+   *  kept in `body` (`maxBytes` does not apply). Returning false stops the transfer
+   *  (FetchFailure::Stopped). */
+  std::function<bool(std::string_view)> sink;
+  /** A reply that declares a longer body fails with FetchFailure::TooLarge before any of it is read
+   *  (0: no such limit). */
+  uint64_t maxBodySize = 0;
+  /** Limits of a long transfer (an installer download); each one left at zero keeps the client's
+   *  own. `total` replaces the 15-s limit of the whole request, `connect` the dial and handshake
+   *  limit, and `idle` ends a transfer that received nothing for that long (whole seconds). */
+  struct {
+    std::chrono::milliseconds total{0};
+    std::chrono::milliseconds connect{0};
+    std::chrono::milliseconds idle{0};
+  } limits;
 };
 
 /** What went wrong, for callers that answer differently per kind. */
@@ -55,6 +74,8 @@ enum class FetchFailure {
   Cancelled,       // the caller's cancel test said stop
   Transport,       // connecting, TLS, the proxy or the transfer failed
   Status,          // onlyOK and the status was not 200
+  Stopped,         // the body sink refused more data
+  TooLarge,        // the reply declared a body longer than maxBodySize
 };
 
 struct OutboundReply {
@@ -64,6 +85,8 @@ struct OutboundReply {
   int status = 0;     // 0 when no response arrived
   std::string body;
   bool truncated = false;
+  /** With followRedirects off: the absolute target of a redirect reply, else empty. */
+  std::string redirectURL;
   /** Milliseconds from sending the request to the arrival of the response head; 0 when nothing was
    *  sent. */
   int64_t latencyMs = 0;

@@ -3,11 +3,15 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
-import { existsSync, readFileSync } from 'node:fs';
-import { makeHome, freePort, startHost } from './helpers/host.mjs';
+import { existsSync, readFileSync, realpathSync } from 'node:fs';
+import path from 'node:path';
+import { makeHome, freePort, startHost, hostBinary } from './helpers/host.mjs';
 import { startXvfb } from './helpers/xvfb.mjs';
 import { waitFor } from './helpers/wait.mjs';
 import { inspectorEnv, inspectableDocuments, evaluateIn } from './helpers/inspector.mjs';
+
+// The diagnostic helpers lie beside the program, and the messages name them by that path.
+const helperDir = realpathSync(path.dirname(hostBinary));
 
 let xvfb;
 before(async () => {
@@ -127,11 +131,11 @@ test('a page that never answers shows the diagnostic page after the time-out', a
         'The ORVEX application window opened, but its local interface could not be rendered.',
         'Reason: Navigation timed out after 2 seconds',
         `Local address:${address}`,
-        'Close this window, run Open_Diagnostic_Log.cmd and preserve the portable Data folder.',
+        `Close this window, run ${helperDir}/open-diagnostic-log and preserve the portable Data folder.`,
         'The installed Hotfix 2 R2 release has not been changed.',
       ],
       address,
-      bold: ['Open_Diagnostic_Log.cmd'],
+      bold: [`${helperDir}/open-diagnostic-log`],
       scripts: 0,
     });
     assert.match(home.readLog(), /native WebView2 navigation timed out after 2 seconds: http:\/\/127\.0\.0\.1:\d+\/page/);
@@ -149,7 +153,11 @@ test('without a display the native window cannot start, and that is reported', a
   const host = startHost(home, { browserMode: 'webview2', env: { DISPLAY: ':9999' } });
   assert.equal(await host.exited, 0);
   assert.match(host.stderr, /Integration Mode could not start/);
-  assert.match(home.readLog(), /integration launch failed: the ORVEX application window could not initialize: .*Launch_Diagnostic_Browser\.cmd/);
+  assert.ok(
+    home.readLog().includes(`Use ${helperDir}/launch-diagnostic-browser only to collect diagnostics`),
+    'the failure names the diagnostic browser launcher',
+  );
+  assert.match(home.readLog(), /integration launch failed: the ORVEX application window could not initialize: /);
   home.cleanup();
 });
 

@@ -3,11 +3,8 @@
 // proxy and test certificates. Nothing here leaves the loopback interface.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
 import { withHost, callHost } from './helpers/host.mjs';
+import { makeTestCertificate } from './helpers/testCert.mjs';
 import { startStandin, requestsFor } from './standins/httpStandin.mjs';
 import { NOAA_PATHS, noaaRoutes } from './standins/noaaFixtures.mjs';
 
@@ -282,15 +279,8 @@ test('outbound requests: upper-case HTTP_PROXY is used, loopback never goes thro
 });
 
 test('HTTPS with a test certificate: trusted only through LUMIVAR_CA_FILE', async () => {
-  const dir = mkdtempSync(path.join(os.tmpdir(), 'lumivar-tls-'));
-  const key = path.join(dir, 'key.pem');
-  const cert = path.join(dir, 'cert.pem');
-  execFileSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-keyout', key, '-out', cert, '-days', '1',
-    '-subj', '/CN=127.0.0.1', '-addext', 'subjectAltName=IP:127.0.0.1'], { stdio: 'ignore' });
-  const iana = await startStandin(
-    { '/help/example-domains': { type: 'text/html', body: 'Example Domains' } },
-    { tls: { key: readFileSync(key), cert: readFileSync(cert) } },
-  );
+  const { cert, tls, cleanup } = makeTestCertificate();
+  const iana = await startStandin({ '/help/example-domains': { type: 'text/html', body: 'Example Domains' } }, { tls });
   const env = { LUMIVAR_IANA_URL: iana.base, LUMIVAR_TEST_TIMINGS: 'connectivity=3000' };
   try {
     await withHost({ enabled: ['noaa'], env }, async (host) => {
@@ -305,7 +295,7 @@ test('HTTPS with a test certificate: trusted only through LUMIVAR_CA_FILE', asyn
     });
   } finally {
     await iana.close();
-    rmSync(dir, { recursive: true, force: true });
+    cleanup();
   }
 });
 

@@ -126,6 +126,46 @@ int removeOwnStaleFiles(const std::string& dir, const std::string& prefix, int m
   return removed;
 }
 
+Result<std::unique_ptr<UniqueFile>> UniqueFile::create(const std::string& prefix, unsigned mode) {
+  std::string tmpl = prefix + "XXXXXX";
+  int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+  if (fd < 0) return sysError("create", prefix, errno);
+  if (::fchmod(fd, mode) != 0) {
+    int err = errno;
+    ::close(fd);
+    ::unlink(tmpl.c_str());
+    return sysError("chmod", tmpl, err);
+  }
+  return std::unique_ptr<UniqueFile>(new UniqueFile(fd, tmpl));
+}
+
+UniqueFile::~UniqueFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!keep_) ::unlink(path_.c_str());
+}
+
+Status UniqueFile::write(std::string_view data) {
+  if (fd_ < 0) return Error{"write " + path_ + ": file is closed"};
+  return writeAll(fd_, data, path_);
+}
+
+Status UniqueFile::finish() {
+  if (fd_ < 0) return Error{"close " + path_ + ": file is closed"};
+  if (::fsync(fd_) != 0) return sysError("fsync", path_, errno);
+  int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) return sysError("close", path_, errno);
+  return {};
+}
+
+void syncFolder(const std::string& dir) {
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
 int fileMode(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return -1;

@@ -44,6 +44,14 @@ struct NativeWebView::Impl {
   std::function<void(bool, int)> navigation;
   bool bridgeAdded = false;
 
+  // The plug-in reports a failure as a non-zero result and a message it allocated.
+  Status status(int rc, char* err, const char* fallback) const {
+    if (rc == 0) return {};
+    std::string message = err ? err : fallback;
+    if (err) api->free_string(err);
+    return Error{message};
+  }
+
   static void onMessage(void* ctx, const char* text) { static_cast<Impl*>(ctx)->handleMessage(text); }
   static void onNavigation(void* ctx, int success, int code) {
     auto* self = static_cast<Impl*>(ctx);
@@ -123,12 +131,14 @@ void NativeWebView::setMinimumSize(int width, int height) {
 
 Status NativeWebView::setIcon(const std::string& path) {
   char* err = nullptr;
-  if (impl_->api->window_set_icon(impl_->window, path.c_str(), &err) != 0) {
-    std::string message = err ? err : "icon could not be set";
-    if (err) impl_->api->free_string(err);
-    return Error{message};
-  }
-  return {};
+  int rc = impl_->api->window_set_icon(impl_->window, path.c_str(), &err);
+  return impl_->status(rc, err, "icon could not be set");
+}
+
+Status NativeWebView::setIconName(const std::string& name) {
+  char* err = nullptr;
+  int rc = impl_->api->window_set_icon_name(impl_->window, name.c_str(), &err);
+  return impl_->status(rc, err, "icon could not be set");
 }
 
 void NativeWebView::moveToActiveMonitor() { impl_->api->window_move_to_active_monitor(impl_->window); }

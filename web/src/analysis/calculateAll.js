@@ -63,7 +63,7 @@ export async function calculateAll(options = {}) {
     state.lastAnalysis = analysisRecord(instant, mode, solar);
     recordRecentAnalysis(mode);
     updateAllOutputs();
-    saveState();
+    // Showing the tab saves the workspace (with the new recent analysis) too.
     showTab('results');
     const note = replaced === null ? '' : ` ${replacedTimeNote(replaced, instant)}`;
     setStatus(calculatedStatus(results.length, scopeName) + note);

@@ -5,8 +5,9 @@
 import { onCallbookStatusChange, onConnectivityChange, setCallbookTester } from '../connectivity/integrationHooks.js';
 import { $ } from '../core/dom.js';
 import { setExternalCallLookup } from '../integrations/integrationHooks.js';
+import { setStatus } from '../shell/status.js';
 import { applyCallbookResult, setProviderStatusRedraw } from './applyResult.js';
-import { maybeAutoLookupCallsign } from './autoLookup.js';
+import { autoLookupStatusText, maybeAutoLookupCallsign } from './autoLookup.js';
 import { drawCallbookPanel } from './callbookPanel.js';
 import { requestCallbook } from './callbookRequest.js';
 import { contactNeedsLocationEnrichment } from './callsign.js';
@@ -42,7 +43,12 @@ export function enrichContact(context, contact, force = false) {
 export function logBookCallbookHooks() {
   return {
     autoLookup: (call, force, options) => maybeAutoLookupCallsign(call, 'logbook', force, options),
-    lookup: async (call, service) => applyCallbookResult(await requestCallbook(call, service || 'auto', true), 'logbook', call),
+    // The Lookup button: says what came back, as an automatic look-up does.
+    lookup: async (call, service) => {
+      const result = applyCallbookResult(await requestCallbook(call, service || 'auto', true), 'logbook', call);
+      setStatus(autoLookupStatusText(String(call).trim().toUpperCase(), result, result.committed_grid));
+      return result;
+    },
     needsEnrichment: contactNeedsLocationEnrichment,
     locationFallback: locationFallbackFromAvailableDetails,
   };

@@ -55,6 +55,9 @@ const CALLBOOK = `
 
 const NETWORK = `
   <div class="form">
+    <div id="lanRemoteStatus" class="connection-line lan-status">Shack-network status not read yet.</div>
+    ${field('bindAdapterSelect', 'Shack-network adapter', `<select id="bindAdapterSelect" autocomplete="off">
+      <option value="127.0.0.1">Local setup only</option></select>`)}
     <div class="field-grid two">
       ${field('bindAddressInput', 'Shack-network adapter address', text('bindAddressInput', ' list="bindAddressChoices"'))}
       ${field('integrationPortInput', 'Port', '<input id="integrationPortInput" type="number" min="1024" max="65535" step="1">')}
@@ -73,6 +76,12 @@ const NETWORK = `
 const UPDATE = `
   <div class="form">
     ${field('updateManifestUrlInput', 'Update manifest address', text('updateManifestUrlInput', ' placeholder="https://…"'))}
+    <div class="update-actions">
+      <button type="button" class="btn small" id="checkUpdatesBtn">Check for Updates</button>
+      <button type="button" class="btn small" id="downloadUpdateBtn" disabled>Download Verified Update</button>
+      <button type="button" class="btn small" id="launchUpdateBtn" disabled>Launch Installer</button>
+    </div>
+    <pre id="updateOutput" class="update-output" aria-live="polite"></pre>
   </div>`;
 
 const ACTIONS = `

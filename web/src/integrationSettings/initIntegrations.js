@@ -15,6 +15,7 @@ import { syncOperatingModeSelector } from '../shell/operatingMode.js';
 import { APP_MODE, INTEGRATION_ACTIVE } from '../shell/pageMode.js';
 import { setStatus } from '../shell/status.js';
 import { state } from '../state/state.js';
+import { initUpdateCenter } from '../update/updateCenter.js';
 import { blankIntegrationConfig } from './blankConfig.js';
 import { fillFields } from './formFields.js';
 import { FORM_SECTIONS } from './formMarkup.js';
@@ -22,6 +23,7 @@ import {
   clearSecretFields, markConfigLoadedFromHost, markIntegrationDirty, onFormChange, pageFields, setIntegrationControlsDisabled,
 } from './formState.js';
 import { moduleTableHtml, updateModuleContacts } from './moduleTable.js';
+import { loadNetworkAdapters, renderLANRemoteStatus, syncAdapterSelector, wireAdapterSelector } from './networkAdapters.js';
 import { saveIntegrationConfig } from './saveConfig.js';
 
 const MODE_TEXTS = {
@@ -42,6 +44,7 @@ export function renderModuleTable() {
  *  and marks it clean. A stored secret is never shown; its field says that one is saved. */
 export function populateIntegrationForm() {
   fillFields(state.integrationConfig, pageFields);
+  syncAdapterSelector();
   clearSecretFields();
   renderModuleTable();
   populateGPSControls();
@@ -62,12 +65,17 @@ function drawForm() {
   }
   renderModuleTable();
   onFormChange(() => markIntegrationDirty(true));
+  wireAdapterSelector();
+  initUpdateCenter();
   $('saveIntegrationBtn')?.addEventListener('click', () => saveIntegrationConfig());
   $('resetIntegrationBtn')?.addEventListener('click', resetIntegrationForm);
   $('checkInternetBtn')?.addEventListener('click', () => refreshInternetConnectivity(false));
   onStatusApplied((status) => updateModuleContacts($('integrationModuleTable'), status));
   // Every status reply ends with the network evidence; a single refresh goes through the poll's own.
-  addStatusListener(() => applyNetworkEvidence());
+  addStatusListener(() => {
+    applyNetworkEvidence();
+    renderLANRemoteStatus();
+  });
   onStatusRefresh(() => refreshIntegrationStatus(true));
 }
 
@@ -118,7 +126,7 @@ export async function initIntegrations() {
   markConfigLoadedFromHost();
   state.activeLogger = state.integrationConfig.active_logger || 'manual';
   populateIntegrationForm();
-  // The shack-network adapter list fills the bind address's choices (#bindAddressChoices) here.
+  await loadNetworkAdapters();
   await refreshStatusOnce();
   notifyCallbookStatusChange();
   if (APP_MODE !== 'safe' && state.integrationConfig.auto_connect_on_start !== false) {

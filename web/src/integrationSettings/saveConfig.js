@@ -14,6 +14,7 @@ import { state } from '../state/state.js';
 import { clusterSettingsProblem, collectIntegrationConfig, integrationSaveProblem } from './collectConfig.js';
 import { clearSecretFields, configLoadedFromHost, markIntegrationDirty, pageFields, setApplyStatus } from './formState.js';
 import { modulePortProblem } from './moduleTable.js';
+import { loadNetworkAdapters } from './networkAdapters.js';
 
 const CALLBOOKS = [
   ['qrz', 'QRZ XML'],
@@ -160,6 +161,8 @@ export async function saveIntegrationConfig() {
       warnings.push(...(await autoConnectSavedCallbooks('settings-save')));
     }
     await refreshStatusOnce();
+    // The listener was applied again with the saved adapter: its list and status are the host's now.
+    await loadNetworkAdapters();
     notifyCallbookStatusChange();
     if (tab && document.body.dataset.activeTab !== tab) document.querySelector(`.tabbar .tab[data-tab="${tab}"]`)?.click();
     window.scrollTo({ top: scroll });

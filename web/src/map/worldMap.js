@@ -3,9 +3,11 @@
 // drawn only while its canvas is shown, and redraws are coalesced into one animation frame.
 import { $ } from '../core/dom.js';
 import { getDateUTC } from '../shell/analysisTime.js';
+import { onTabShown } from '../shell/tabs.js';
 import { pathSelection } from '../solar/settingValues.js';
 import { solarPoint } from '../solar/solarPoint.js';
 import { state } from '../state/state.js';
+import { displayedSize, watchCanvasSize } from './canvasSize.js';
 import { greatCirclePoints } from './greatCirclePath.js';
 import { drawBackground, drawEndpoint, drawGraticule, drawGrayline, drawLand, drawPath } from './mapDrawing.js';
 import { projectRuns, splitAtAntimeridian } from './mapLines.js';
@@ -69,9 +71,9 @@ export function drawMapScene(ctx, projection, scene, palette) {
  * whether it was drawn.
  */
 export function drawWorldMap(canvas) {
-  const width = canvas.clientWidth;
-  const height = canvas.clientHeight;
-  if (!width || !height) return false;
+  const size = displayedSize(canvas);
+  if (!size) return false;
+  const { width, height } = size;
   const ratio = Math.max(1, globalThis.devicePixelRatio || 1);
   const pixelWidth = Math.round(width * ratio);
   const pixelHeight = Math.round(height * ratio);
@@ -108,17 +110,16 @@ export function requestMapRedraw() {
 }
 
 /**
- * Redraws the maps when the window is resized and whenever a map canvas changes its displayed size,
- * which includes its tab page being shown (a hidden page gives it no size).
+ * Redraws a map whenever its canvas changes its displayed size (the window resized, its tab page shown
+ * for the first time) and whenever another tab page is shown: a map on a hidden page is not drawn, and a
+ * page shown again keeps its size, so nothing else would tell the map to catch up.
  */
 export function initWorldMaps() {
-  window.addEventListener('resize', requestMapRedraw);
-  if (typeof ResizeObserver === 'function') {
-    const observer = new ResizeObserver(requestMapRedraw);
-    for (const id of MAP_CANVAS_IDS) {
-      const canvas = $(id);
-      if (canvas) observer.observe(canvas);
-    }
+  for (const id of MAP_CANVAS_IDS) {
+    const canvas = $(id);
+    if (canvas) watchCanvasSize(canvas, () => drawWorldMap(canvas));
   }
+  if (typeof ResizeObserver !== 'function') window.addEventListener('resize', requestMapRedraw);
+  onTabShown(requestMapRedraw);
   requestMapRedraw();
 }

@@ -1,18 +1,19 @@
 // Shared by the overview's canvases: sizing a canvas to its displayed size and reading the theme's
 // colours from the style sheet (cached until the theme changes).
+import { displayedSize } from '../map/canvasSize.js';
 
 /** Largest device pixel ratio the overview's canvases draw at: sharper gains nothing visible. */
 export const MAX_CANVAS_RATIO = 2;
 
 /**
- * Sizes a canvas to its displayed size times the device pixel ratio (1…2) and returns {ctx, width,
- * height} in CSS px with the drawing scaled to them; null when the canvas is not displayed.
+ * Sizes a canvas to its displayed size (as of the last layout, see map/canvasSize.js) times the device
+ * pixel ratio (1…2) and returns {ctx, width, height} in CSS px with the drawing scaled to them; null
+ * when the canvas is not displayed.
  */
 export function fitCanvas(canvas) {
-  if (!canvas) return null;
-  const width = canvas.clientWidth;
-  const height = canvas.clientHeight;
-  if (!width || !height) return null;
+  const size = displayedSize(canvas);
+  if (!size) return null;
+  const { width, height } = size;
   const ratio = Math.min(MAX_CANVAS_RATIO, Math.max(1, globalThis.devicePixelRatio || 1));
   const pw = Math.round(width * ratio);
   const ph = Math.round(height * ratio);

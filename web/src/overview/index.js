@@ -5,24 +5,30 @@ import { requestMapRedraw } from '../map/worldMap.js';
 import { addLocationListener } from '../places/locationEvents.js';
 import { onChange } from '../settings/changeEvents.js';
 import { onSolarChange } from '../solar/renderSolar.js';
+import { isTabShown } from '../shell/tabs.js';
 import { onStatus } from '../state/statusEvents.js';
 import { startV120Clock } from './clock.js';
 import { initV120FeaturedIntegrations } from './featured.js';
 import { initQuickRoute } from './quickRoute.js';
-import { renderOverview } from './renderOverview.js';
+import { renderOverview, renderOverviewHeader } from './renderOverview.js';
 import { recentRows } from './overviewCards.js';
 import { state } from '../state/state.js';
-import { redrawVisuals, startV120VisualAnimation } from './visuals.js';
+import { startV120VisualAnimation } from './visuals.js';
 
 let pending = false;
 
-/** Asks for one overview redraw after the current step; any number of asks in one step make one redraw. */
+/**
+ * Asks for one overview redraw after the current step; any number of asks in one step make one redraw.
+ * While another tab is shown only the header, the featured logger buttons and the status strip are
+ * redrawn: the cards are drawn afresh whenever the overview tab is shown.
+ */
 export function scheduleOverview() {
   if (pending) return;
   pending = true;
   queueMicrotask(() => {
     pending = false;
-    renderOverview();
+    if (isTabShown('overview')) renderOverview();
+    else renderOverviewHeader();
   });
 }
 
@@ -71,20 +77,10 @@ export function initV120Dashboard() {
     const item = ev.target instanceof Element ? ev.target.closest('[data-recent-index]') : null;
     if (item) openRecent(Number(item.dataset.recentIndex));
   });
-  // Showing the overview tab redraws it (the map follows through its own resize watch).
+  // Showing the overview tab redraws it (the map follows by itself).
   new MutationObserver(() => {
-    if (document.body.dataset.activeTab === 'overview') {
-      scheduleOverview();
-      requestMapRedraw();
-    }
+    if (document.body.dataset.activeTab === 'overview') scheduleOverview();
   }).observe(document.body, { attributes: true, attributeFilter: ['data-active-tab'] });
-  // A canvas that changes size (window, density, layout) is drawn again at its new size.
-  if (typeof ResizeObserver === 'function') {
-    const observer = new ResizeObserver(() => redrawVisuals());
-    for (const id of ['v120HeaderCanvas', 'v120SignalCanvas', 'v120AntennaCanvas']) if ($(id)) observer.observe($(id));
-  } else {
-    window.addEventListener('resize', () => redrawVisuals());
-  }
   renderOverview();
   startV120Clock();
   startV120VisualAnimation();

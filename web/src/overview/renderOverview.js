@@ -47,7 +47,11 @@ function renderSolarCard() {
   const ssn = setText('overviewSsn', t.ssn);
   if (ssn) ssn.title = t.ssnTitle;
   setText('overviewSolarUpdated', t.updated);
-  // The header shows the same figures as this card.
+}
+
+/** The header's solar figures: the same as the overview's Solar card. */
+function renderHeaderFigures() {
+  const t = solarTexts(state.solar);
   setText('v120HeaderSfi', t.f107);
   setText('v120HeaderKp', t.kp);
   setText('v120HeaderAp', t.ap);
@@ -89,19 +93,44 @@ export function renderV120RecentAnalyses() {
     : '<li class="empty">No analyses yet.</li>';
 }
 
+/** The integrations card's HTML for a live context. */
+function integrationTilesHtml(ctx) {
+  return (
+    '<dl class="integration-tiles">' +
+    overviewIntegrationRows(ctx)
+      .map((r) => `<div class="integration-tile ${esc(r.cls)}"><dt>${esc(r.label)}</dt><dd>${esc(r.text)}</dd></div>`)
+      .join('') +
+    '</dl>'
+  );
+}
+
 /** The Integrations card (and the featured logger buttons and the status strip, which read the same state). */
 export function renderOverviewIntegrations(ctx = liveContext()) {
   const box = $('overviewIntegrations');
   if (box) {
-    box.innerHTML =
-      '<dl class="integration-tiles">' +
-      overviewIntegrationRows(ctx)
-        .map((r) => `<div class="integration-tile ${esc(r.cls)}"><dt>${esc(r.label)}</dt><dd>${esc(r.text)}</dd></div>`)
-        .join('') +
-      '</dl>';
+    // The status poll asks every few seconds; an unchanged card is left as it is.
+    const html = integrationTilesHtml(ctx);
+    if (html !== shownTiles || !box.firstChild) {
+      box.innerHTML = html;
+      shownTiles = html;
+    }
   }
   renderV120FeaturedIntegrationStatus(ctx);
   renderStatusStrip(ctx);
+}
+
+let shownTiles = '';
+
+/**
+ * Redraws what the page shows of the overview on every tab: the header's figures and pictures, the
+ * featured logger buttons and the status strip.
+ */
+export function renderOverviewHeader() {
+  renderHeaderFigures();
+  const ctx = liveContext();
+  renderV120FeaturedIntegrationStatus(ctx);
+  renderStatusStrip(ctx);
+  redrawVisuals();
 }
 
 /** Redraws the whole overview, the header's figures and pictures, and the status strip. */
@@ -111,6 +140,7 @@ export function renderOverview() {
   renderQuickRoute();
   renderV120RecentAnalyses();
   renderSolarCard();
+  renderHeaderFigures();
   renderPathSummary();
   renderOverviewBands();
   renderOverviewIntegrations();

@@ -1,9 +1,11 @@
 // The overview's three moving pictures (header graphic, band chart, antenna dial) and the one
 // animation loop that draws them: only while the overview tab is shown and the page is visible, at
 // most every 42 ms, and not at all (one still drawing per change) when the system asks for reduced
-// motion.
+// motion. Canvases draw at the size the last layout gave them and a hidden one is left alone, so no
+// drawing makes the browser lay out the page.
 import { $ } from '../core/dom.js';
 import { focusResult } from '../analysis/recentAnalyses.js';
+import { displayedSize, watchCanvasSize } from '../map/canvasSize.js';
 import { worldOutlines } from '../map/worldData.js';
 import { isPlaced } from '../map/worldMap.js';
 import { pathSelection } from '../solar/settingValues.js';
@@ -13,6 +15,8 @@ import { chartPoints, drawV120SignalChart } from './bandChart.js';
 import { fitCanvas, themeColours } from './canvasKit.js';
 import { drawHeaderBackdrop, drawV120HeaderGraphic } from './headerGraphic.js';
 
+/** The canvases of the pictures: the header graphic (on every tab), the band chart and the antenna dial. */
+export const VISUAL_CANVAS_IDS = ['v120HeaderCanvas', 'v120SignalCanvas', 'v120AntennaCanvas'];
 /** Shortest time between two animation frames, ms (about 24 frames a second). */
 export const FRAME_INTERVAL_MS = 42;
 /** Name of the User Timing entries of one animation frame and of one overview redraw (read by bench/). */
@@ -44,11 +48,12 @@ export function visualScene(st = state, nowMs = Date.now()) {
 let scene = null;
 let backdrop = null;
 let backdropKey = '';
+// What the last still drawing showed, at what size and in which colours ('' after any other drawing).
+let stillKey = '';
 
 /** Forgets what the pictures show, so the next drawing reads the workspace again. */
 export function refreshVisualScene() {
-  scene = visualScene();
-  backdropKey = '';
+  scene = null;
 }
 
 function headerBackdrop(width, height, ratio, colours) {
@@ -64,9 +69,10 @@ function headerBackdrop(width, height, ratio, colours) {
   return backdrop;
 }
 
-/** Draws the three pictures once at animation phase `phase` (seconds; 0 is the still picture). */
+/** Draws the three pictures once at animation phase `phase` (seconds; 0 is the still picture); hidden ones are skipped. */
 export function drawVisuals(phase = 0) {
   if (!scene) scene = visualScene();
+  stillKey = '';
   const colours = themeColours();
   const start = performance.now();
   const header = fitCanvas($('v120HeaderCanvas'));
@@ -108,18 +114,26 @@ function tick(now) {
 /** Runs the loop when it should run and is not running; under reduced motion draws one still picture. */
 export function wakeAnimation() {
   if (reducedMotion()) {
-    if (overviewShown()) drawVisuals(0);
+    if (overviewShown()) redrawVisuals();
     return;
   }
   if (!frame && overviewShown()) frame = requestAnimationFrame(tick);
 }
 
+/** Draws now at the loop's phase (the still picture when the loop is not running). */
+function drawNow() {
+  drawVisuals(frame && !reducedMotion() ? performance.now() / 1000 : 0);
+}
+
 /**
  * Starts the animation: the loop runs while the overview is shown and the page visible, and wakes up
  * when either comes back or the reduced-motion choice changes. Still pictures are drawn on any tab when
- * the data change (see redrawVisuals).
+ * the data change (see redrawVisuals), and a canvas is drawn again as soon as a layout changes its size
+ * (window, density, its tab page shown).
  */
 export function startV120VisualAnimation() {
+  for (const id of VISUAL_CANVAS_IDS) watchCanvasSize($(id), drawNow);
+  if (typeof ResizeObserver !== 'function') window.addEventListener('resize', redrawVisuals);
   document.addEventListener('visibilitychange', wakeAnimation);
   new MutationObserver(wakeAnimation).observe(document.body, { attributes: true, attributeFilter: ['data-active-tab'] });
   if (typeof matchMedia === 'function') matchMedia('(prefers-reduced-motion: reduce)').addEventListener?.('change', () => {
@@ -130,12 +144,38 @@ export function startV120VisualAnimation() {
   wakeAnimation();
 }
 
+let stillPending = false;
+
+/** Everything a still drawing of the shown pictures depends on: their scenes, the minute, sizes and colours. */
+function stillPictureKey() {
+  const { origin, destination, selection, hops, f107, kp, outlines } = scene.header;
+  const [headerSize, chartSize, dialSize] = VISUAL_CANVAS_IDS.map((id) => displayedSize($(id)));
+  return JSON.stringify([
+    headerSize && [origin?.latitude, origin?.longitude, destination?.latitude, destination?.longitude, selection, hops, f107, kp, outlines?.land?.length],
+    chartSize && scene.chart, dialSize && scene.dial, headerSize, chartSize, dialSize,
+    Math.floor(Date.now() / 60000), globalThis.devicePixelRatio, themeColours(),
+  ]);
+}
+
 /**
- * After a change of the data: reads the workspace again and draws once, so every tab shows current
- * pictures (the header is on every tab); the loop, when running, carries on from there.
+ * After a change of the data: reads the workspace again and draws once in the next animation frame
+ * (any number of changes make one drawing), so every tab shows current pictures (the header is on
+ * every tab); the loop, when running, carries on from there.
  */
 export function redrawVisuals() {
   refreshVisualScene();
-  if (frame) return;
-  drawVisuals(0);
+  if (frame || stillPending) return;
+  stillPending = true;
+  const run = () => {
+    stillPending = false;
+    if (frame) return;
+    // A recalculation of the same route leaves the pictures as they are: they are not drawn again.
+    if (!scene) scene = visualScene();
+    const key = stillPictureKey();
+    if (key === stillKey) return;
+    drawVisuals(0);
+    stillKey = key;
+  };
+  if (typeof requestAnimationFrame === 'function') requestAnimationFrame(run);
+  else setTimeout(run, 0);
 }

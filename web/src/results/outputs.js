@@ -3,6 +3,7 @@ import { $, esc } from '../core/dom.js';
 import { requestMapRedraw } from '../map/worldMap.js';
 import { updateRouteGeometry } from '../places/routeSummary.js';
 import { emitChange } from '../settings/changeEvents.js';
+import { renderWhenShown } from '../shell/tabs.js';
 import { state } from '../state/state.js';
 import { fixed } from './format.js';
 import { updateReport } from './reportView.js';
@@ -42,14 +43,21 @@ export function renderRouteBest() {
 
 /**
  * Redraws everything that shows results: route geometry and best-result cells, the results table, the
- * seasonal cards, the report and the map; then tells listeners of "results" (the overview).
+ * seasonal cards, the report and the map; then tells listeners of "results" (the overview). The
+ * Forecast cards and the report of new results are built when their tab is shown (a calculation shows
+ * the Band Analysis tab, so they would be built for nobody); dropped results empty them at once.
  */
 export function updateAllOutputs() {
   updateRouteGeometry();
   renderRouteBest();
   renderResults();
-  renderSeasonal();
-  updateReport();
+  if (state.results?.length) {
+    renderWhenShown('seasonal', renderSeasonal);
+    renderWhenShown('reports', updateReport);
+  } else {
+    renderSeasonal();
+    updateReport();
+  }
   requestMapRedraw();
   emitChange('results');
 }

@@ -74,23 +74,81 @@ export function summaryTexts(first) {
 // Columns whose figures are right-aligned, by position.
 const NUMERIC_COLUMNS = new Set([4, 7, 9, 10, 11, 12, 13]);
 
+/** The quality cell's class: "quality" and the grade's style class. */
+const qualitySpanClass = (text) => `quality ${qualityClass(text)}`;
+
+/** One row's HTML: the result at a rank (from 1), highlighted when it shares the top score. */
+function rowHtml(result, rank, top) {
+  const cells = resultCells(result, rank).map((text, col) => {
+    if (col === 5) return `<td><span class="${esc(qualitySpanClass(text))}">${esc(text)}</span></td>`;
+    // The window text is long: the cell shows its first two lines, and the whole text on hover.
+    if (col === 14) return `<td class="window-cell" title="${esc(text)}"><span>${esc(text)}</span></td>`;
+    return `<td${NUMERIC_COLUMNS.has(col) ? ' class="num"' : ''}>${esc(text)}</td>`;
+  });
+  return `<tr${top ? ' class="top-result"' : ''}>${cells.join('')}</tr>`;
+}
+
 /** The table body's HTML for the results shown (already filtered and sorted). */
 export function resultsBodyHtml(shown) {
   if (shown.length === 0) {
     return `<tr class="empty-row"><td colspan="${RESULT_COLUMN_COUNT}">${esc(NO_MATCH_TEXT)}</td></tr>`;
   }
   const top = shown[0].score;
-  return shown
-    .map((result, i) => {
-      const cells = resultCells(result, i + 1).map((text, col) => {
-        if (col === 5) return `<td><span class="quality ${esc(qualityClass(text))}">${esc(text)}</span></td>`;
-        // The window text is long: the cell shows its first two lines, and the whole text on hover.
-        if (col === 14) return `<td class="window-cell" title="${esc(text)}"><span>${esc(text)}</span></td>`;
-        return `<td${NUMERIC_COLUMNS.has(col) ? ' class="num"' : ''}>${esc(text)}</td>`;
-      });
-      return `<tr${result.score === top ? ' class="top-result"' : ''}>${cells.join('')}</tr>`;
-    })
-    .join('');
+  return shown.map((result, i) => rowHtml(result, i + 1, result.score === top)).join('');
+}
+
+/** Gives an element `text` as its only content, touching it only when that changes something. */
+function setContent(el, text) {
+  if (el.textContent !== text) el.textContent = text;
+}
+
+/** True when a row of the table body is a result row as rowHtml makes it. */
+function isResultRow(tr) {
+  return tr.cells.length === RESULT_COLUMN_COUNT && !tr.classList.contains('empty-row') &&
+    tr.cells[5].firstElementChild !== null && tr.cells[14].firstElementChild !== null;
+}
+
+/** Writes a result into a result row, changing only what differs from what it shows. */
+function patchRow(tr, result, rank, top) {
+  if (top) {
+    if (tr.getAttribute('class') !== 'top-result') tr.setAttribute('class', 'top-result');
+  } else if (tr.hasAttribute('class')) {
+    tr.removeAttribute('class');
+  }
+  resultCells(result, rank).forEach((text, col) => {
+    const td = tr.cells[col];
+    if (col === 5) {
+      const span = td.firstElementChild;
+      const cls = qualitySpanClass(text);
+      if (span.className !== cls) span.className = cls;
+      setContent(span, text);
+    } else if (col === 14) {
+      if (td.title !== text) td.title = text;
+      setContent(td.firstElementChild, text);
+    } else {
+      setContent(td, text);
+    }
+  });
+}
+
+/**
+ * Shows the results in the table body: the rows already there are reused and only their changed texts
+ * are written, rows are added or removed to match, so a new calculation of the same route costs the
+ * browser little layout work. The body ends up exactly as resultsBodyHtml would build it.
+ */
+export function showResultRows(body, shown) {
+  const rows = body.rows;
+  if (shown.length === 0 || rows.length === 0 || ![...rows].every(isResultRow)) {
+    body.innerHTML = resultsBodyHtml(shown);
+    return;
+  }
+  const top = shown[0].score;
+  while (rows.length > shown.length) rows[rows.length - 1].remove();
+  const kept = rows.length;
+  if (kept < shown.length) {
+    body.insertAdjacentHTML('beforeend', shown.slice(kept).map((r, i) => rowHtml(r, kept + i + 1, r.score === top)).join(''));
+  }
+  for (let i = 0; i < kept; i++) patchRow(rows[i], shown[i], i + 1, shown[i].score === top);
 }
 
 /** The summary strip's HTML: one labelled cell per summary value. */
@@ -109,11 +167,21 @@ export function currentFilters() {
   };
 }
 
+/** Writes the summary cells' texts into the strip, building it when its cells are not there. */
+function showSummary(box, texts) {
+  const cells = SUMMARY_CELLS.map(([id]) => box.querySelector(`#${id}`));
+  if (cells.some((el) => !el)) {
+    box.innerHTML = summaryHtml(texts);
+    return;
+  }
+  cells.forEach((el, i) => setContent(el, texts[SUMMARY_CELLS[i][0]]));
+}
+
 /** Redraws the results table and its summary cells from state.results and the filters. */
 export function renderResults() {
   const shown = filterResults(state.results, currentFilters());
   const body = $('resultsBody');
-  if (body) body.innerHTML = resultsBodyHtml(shown);
+  if (body) showResultRows(body, shown);
   const summary = $('resultsSummary');
-  if (summary) summary.innerHTML = summaryHtml(summaryTexts(shown[0]));
+  if (summary) showSummary(summary, summaryTexts(shown[0]));
 }

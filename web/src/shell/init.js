@@ -22,12 +22,14 @@ import { state } from '../state/state.js';
 import { loadState, saveState } from '../state/workspace.js';
 import { initThemes } from '../themes/index.js';
 import { initActions, registerAction } from './actions.js';
+import { wireCallbookContexts } from './callbookContexts.js';
 import { setUTCNow } from './analysisTime.js';
 import { initButtons } from './buttons.js';
 import { initDialogs } from './dialogs.js';
 import { closeLocalWindowLifecycle, startLocalWindowLifecycle } from './localWindow.js';
 import { initMenus } from './menus.js';
 import { stopIntegrationServer, switchOperatingMode, syncOperatingModeSelector } from './operatingMode.js';
+import { flushPortableState, initPortableState, loadPortableState } from './portableState.js';
 import { INTEGRATION_ACTIVE, readPageMode, showOperatingMode } from './pageMode.js';
 import { fillStaticChoices } from './staticChoices.js';
 import { setStatus } from './status.js';
@@ -64,6 +66,7 @@ function initWindowLifecycle() {
   startLocalWindowLifecycle();
   window.addEventListener('beforeunload', () => {
     saveState();
+    flushPortableState(true);
     closeLocalWindowLifecycle();
   });
   window.addEventListener('pagehide', closeLocalWindowLifecycle);
@@ -96,7 +99,10 @@ export async function init() {
     prepareSettings();
     prepareAntennas();
     // The saved copy's form texts land after this step; wait so the steps below see them.
+    initPortableState();
     await loadState();
+    // In portable operation the host's copy wins over the browser's.
+    await loadPortableState();
     fillStaticChoices();
     initAnalysisTime();
     initMenus();
@@ -122,6 +128,8 @@ export async function init() {
     // Before the integration start-up, which connects the cluster through the viewer's connector.
     initClusterViewer();
     initCallbook();
+    // The log book and the cluster viewer take their callbook look-ups and fall-backs from here on.
+    wireCallbookContexts();
     // Runs on by itself: the host's configuration, then the online services (their statuses follow).
     initIntegrations().catch((err) => console.error('Integration start-up failed:', err));
     initLogBook();

@@ -3,6 +3,7 @@ import { $ } from '../core/dom.js';
 import { saveState } from '../state/workspace.js';
 import { markLocalWindowExited } from './localWindow.js';
 import { APP_MODE } from './pageMode.js';
+import { flushPortableState } from './portableState.js';
 import { setStatus } from './status.js';
 import { showStoppedState } from './stopped.js';
 
@@ -71,6 +72,8 @@ export async function switchOperatingMode() {
 export async function exitApp() {
   try {
     saveState();
+    // The portable copy is written before the host is asked to stop.
+    await flushPortableState(false);
   } catch {
     // leaving anyway
   }

@@ -23,6 +23,44 @@ export function markActiveTab(name) {
   document.body.dataset.activeTab = name;
 }
 
+/** True when the tab page "tab-{name}" is on the page and not hidden. */
+export function isTabShown(name) {
+  const page = typeof document === 'undefined' ? null : document.getElementById(`tab-${name}`);
+  return Boolean(page) && !page.hidden;
+}
+
+// Drawings waiting for their tab page to be shown: tab name → set of functions.
+const waiting = new Map();
+
+/**
+ * Runs `render()` now when the tab page `name` is shown; otherwise once, when it is next shown, so a
+ * pane nobody looks at costs nothing until it is opened. Asking again for the same function while it
+ * waits changes nothing.
+ */
+export function renderWhenShown(name, render) {
+  if (isTabShown(name)) {
+    waiting.get(name)?.delete(render);
+    render();
+    return;
+  }
+  if (!waiting.has(name)) waiting.set(name, new Set());
+  waiting.get(name).add(render);
+}
+
+/** Runs the drawings that wait for a tab page that is now shown. */
+function renderWaiting(name) {
+  const renders = waiting.get(name);
+  if (!renders?.size) return;
+  waiting.delete(name);
+  for (const render of renders) {
+    try {
+      render();
+    } catch (err) {
+      console.error(`Drawing the ${name} tab failed:`, err);
+    }
+  }
+}
+
 /** Shows the tab page "tab-{name}", highlights its button and saves the workspace. Unknown names are ignored. */
 export function showTab(name) {
   if (!TAB_NAMES.includes(name) || !document.getElementById(`tab-${name}`)) return;
@@ -36,6 +74,7 @@ export function showTab(name) {
     const page = document.getElementById(`tab-${tab}`);
     if (page) page.hidden = tab !== name;
   }
+  renderWaiting(name);
   for (const fn of [...shownListeners]) {
     try {
       fn(name);

@@ -12,7 +12,8 @@ import { startTestHost, launchBrowser, openOnWorkspace, savedWorkspace } from '.
 import { computeAnalysis } from '../../src/model/index.js';
 import { buildResultsCSV } from '../../src/results/csvExport.js';
 import { buildBestPathADIF } from '../../src/results/adifExport.js';
-import { resultCells } from '../../src/results/resultsTable.js';
+import { filterResults, resultCells, resultsBodyHtml, summaryHtml, summaryTexts } from '../../src/results/resultsTable.js';
+import { seasonalCardsHtml } from '../../src/results/seasonalCards.js';
 
 // What the stand-in for the host's solar endpoint answers (the test host has no NOAA access).
 const SOLAR = { f107: 150, kp: 2, ap: 7, source: 'NOAA SWPC observed', timestamp: '2025-06-21T15:00:00Z', forecast: false };
@@ -191,6 +192,67 @@ describe('full analysis', () => {
     });
     assert.ok(colours.terminator > 200, `terminator pixels: ${colours.terminator}`);
     assert.ok(colours.path > 200, `path pixels: ${colours.path}`);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('reused rows and panes drawn when their tab opens show what a fresh drawing of the same results shows', async () => {
+    const page = await openPage(browser, server);
+    await enterRoute(page, 'JN58');
+    // The page's markup beside a fresh drawing of the model's results for what the page saved, both
+    // read back through the browser's own parser.
+    const expected = async (instant, selection) => {
+      const saved = await savedWorkspace(page);
+      const inputs = { origin: saved.origin, destination: saved.destination, antennas: saved.antennas, settings: saved.settings };
+      return computeAnalysis(new Date(`${instant}Z`), 'CW', SOLAR, selection, inputs);
+    };
+    const same = (pairs) =>
+      page.evaluate((list) => list.map(([id, tag, html]) => {
+        const fresh = document.createElement(tag);
+        fresh.innerHTML = html;
+        return [id, document.getElementById(id).innerHTML === fresh.innerHTML];
+      }), pairs);
+    const checkTable = async (run, filters = {}) => {
+      const shown = filterResults(run.results, filters);
+      assert.deepEqual(await same([['resultsBody', 'tbody', resultsBodyHtml(shown)], ['resultsSummary', 'div', summaryHtml(summaryTexts(shown[0]))]]),
+        [['resultsBody', true], ['resultsSummary', true]], JSON.stringify(filters));
+    };
+    const recalculate = async (instant, selection) => {
+      await page.click('.tabbar .tab[data-tab="route"]');
+      await page.fill('#dateTimeInput', instant);
+      await page.selectOption('#pathModeSelect', selection);
+      await calculate(page);
+      return expected(instant, selection);
+    };
+    const reportShown = async () => {
+      await menu(page, 'options', 'Reports…');
+      const shown = await page.textContent('#reportText');
+      const fresh = (await download(page, () => menu(page, 'file', 'Export Report (TXT)'))).text;
+      const undated = (text) => text.replace(/^Generated: .*$/m, '');
+      assert.equal(undated(shown), undated(fresh));
+      return shown;
+    };
+
+    // First results, then fewer rows (one path), then more rows with other figures at another hour.
+    let run = await recalculate(INSTANT, 'Compare both');
+    await checkTable(run);
+    await page.click('.tabbar .tab[data-tab="seasonal"]');
+    assert.deepEqual(await same([['seasonalGrid', 'div', seasonalCardsHtml(run.seasonal)]]), [['seasonalGrid', true]]);
+    assert.match(await reportShown(), /^Analysis UTC: 2025-06-21T15:00:00\.000Z$/m);
+
+    run = await recalculate(INSTANT, 'Short path');
+    assert.equal(run.results.length, 3);
+    await checkTable(run);
+    run = await recalculate('2025-12-21T03:00', 'Compare both');
+    await checkTable(run);
+    await page.selectOption('#resultFilterBand', '20');
+    await checkTable(run, { band: '20' });
+    await page.selectOption('#resultFilterBand', '');
+
+    // The Forecast and the report waited for their tab; they show the last run, not the first.
+    await page.click('.tabbar .tab[data-tab="seasonal"]');
+    assert.deepEqual(await same([['seasonalGrid', 'div', seasonalCardsHtml(run.seasonal)]]), [['seasonalGrid', true]]);
+    assert.match(await reportShown(), /^Analysis UTC: 2025-12-21T03:00:00\.000Z$/m);
     assert.deepEqual(page.errors, []);
     await page.close();
   });

@@ -4,12 +4,11 @@
 // as authoritative skips the lookup; the callbook panel looks up, tests and shows the accounts.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startTestHost, launchBrowser, waitForStartup, seedWorkspace } from './helpers/browser.mjs';
+import { startTestHost, launchBrowser, openSeededPage, saveHostConfig } from './helpers/browser.mjs';
 import { startStandin } from '../../../host/tests/standins/httpStandin.mjs';
 import { QRZ_K1ABC, QRZ_PATH, callbookRoutes, fakeHamQTH, fakeQRZ } from '../../../host/tests/standins/callbookFixtures.mjs';
 import { exampleAntennas } from '../../src/antennas/sampleAntennas.js';
 
-const SOLAR = { f107: 150, kp: 2, ap: 7, source: 'NOAA SWPC observed', timestamp: '2025-06-21T15:00:00Z', forecast: false };
 const HOME = { label: 'FN42', latitude: 42.5, longitude: -71, grid: 'FN42', source: 'Maidenhead grid center' };
 const PROBES = {
   '/connecttest.txt': { type: 'text/plain', body: 'Microsoft Connect Test' },
@@ -55,10 +54,8 @@ describe('callbook lookups in the page', () => {
       config: { modules: { qrz: { enabled: true }, hamqth: { enabled: true } }, auto_callbook_lookup: true, preferred_callbook: 'qrz' },
     });
     // The operator's credentials, as a save of the settings form gives them (held in memory only).
-    const config = await (await fetch(`${server.base}/api/config`)).json();
-    Object.assign(config, { qrz_username: 'K1ABC', qrz_password: qrz.password, hamqth_username: 'OK7MT', hamqth_password: hamqth.password });
-    const saved = await fetch(`${server.base}/api/config`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(config) });
-    assert.equal(saved.status, 200);
+    const accounts = { qrz_username: 'K1ABC', qrz_password: qrz.password, hamqth_username: 'OK7MT', hamqth_password: hamqth.password };
+    assert.equal(await saveHostConfig(server, accounts), 200);
     browser = await launchBrowser();
   });
   after(async () => {
@@ -68,16 +65,7 @@ describe('callbook lookups in the page', () => {
   });
 
   async function openPage() {
-    const page = await browser.newPage();
-    await page.route('**/api/solar**', (route) => route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(SOLAR) }));
-    page.dialogs = [];
-    page.on('dialog', async (d) => {
-      page.dialogs.push(d.message());
-      await d.accept();
-    });
-    await seedWorkspace(page, { antennas: exampleAntennas(), origin: HOME, originInput: 'FN42' });
-    await page.goto(server.url);
-    await waitForStartup(page);
+    const page = await openSeededPage(browser, server, { antennas: exampleAntennas(), origin: HOME, originInput: 'FN42' });
     await page.click('.tabbar .tab[data-tab="route"]');
     return page;
   }

@@ -3,7 +3,7 @@
 // out of the host's status window, a command, "analyse" (never from the spotter's grid) and disconnect.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startTestHost, launchBrowser, waitForStartup, seedWorkspace } from './helpers/browser.mjs';
+import { startTestHost, launchBrowser, openSeededPage, waitForStartup } from './helpers/browser.mjs';
 import { benchCall, statusWithSpots } from './helpers/clusterStatus.mjs';
 import { startClusterNode } from '../../../host/tests/helpers/clusterNode.mjs';
 import { captureDatagrams, freeUDPPort, udpSender } from '../../../host/tests/helpers/udp.mjs';
@@ -11,7 +11,6 @@ import { startStandin } from '../../../host/tests/standins/httpStandin.mjs';
 import { waitFor } from '../../../host/tests/helpers/wait.mjs';
 import { exampleAntennas } from '../../src/antennas/sampleAntennas.js';
 
-const SOLAR = { f107: 150, kp: 2, ap: 7, source: 'NOAA SWPC observed', timestamp: '2025-06-21T15:00:00Z', forecast: false };
 const HOME = { label: 'FN42', latitude: 42.5, longitude: -71, grid: 'FN42', source: 'Maidenhead grid center' };
 const BERLIN = { label: 'JO62', latitude: 52.5, longitude: 13, grid: 'JO62', source: 'Maidenhead grid center' };
 const HEARTBEAT = captureDatagrams().get('0001_Heartbeat.bin');
@@ -48,14 +47,7 @@ test('cluster viewer: spots, filters, a burst of other events, commands and anal
   const browser = await launchBrowser();
   const tx = await udpSender();
   try {
-    const page = await browser.newPage();
-    await page.route('**/api/solar**', (route) => route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(SOLAR) }));
-    page.dialogs = [];
-    page.on('dialog', async (d) => {
-      page.dialogs.push(d.message());
-      await d.accept();
-    });
-    await seedWorkspace(page, {
+    const page = await openSeededPage(browser, server, {
       settings: { external_input_priority: 'Manual inputs only' },
       antennas: exampleAntennas(),
       origin: HOME,
@@ -64,8 +56,6 @@ test('cluster viewer: spots, filters, a burst of other events, commands and anal
       destinationInput: 'JO62',
       dxCall: 'DL1ABC',
     });
-    await page.goto(server.url);
-    await waitForStartup(page);
 
     // The start-up connects the enabled cluster once the internet answers: the node sees the login.
     await waitFor(() => node.lines.includes('K1ABC'), 20000, 'the start-up login');
@@ -131,12 +121,13 @@ test('cluster viewer: spots, filters, a burst of other events, commands and anal
     assert.equal(await value(page, 'destinationInput'), 'JO62');
     assert.equal(await value(page, 'dxCallInput'), 'DL1ABC');
 
-    // The 6 m spot names the DX's locator after the propagation mode: a double click analyses it.
+    // The 6 m spot names the DX's locator after the propagation mode: a double click analyses it. With
+    // no callbook switched on, the look-up falls back to that grid and names the place nearest to it.
     await page.dblclick('#clusterSpotsBody tr:has-text("EA8DBM")');
     await page.waitForFunction(() => /^Analyzed EA8DBM/.test(document.getElementById('statusText').textContent), null, WAIT);
     assert.equal(
       await page.textContent('#statusText'),
-      'Analyzed EA8DBM from the cluster viewer on 6 m band using DX Cluster operating grid.',
+      'Analyzed EA8DBM from the cluster viewer on 6 m band using Grid-level.',
     );
     assert.equal(await value(page, 'destinationInput'), 'IL18');
     assert.equal(await value(page, 'dxCallInput'), 'EA8DBM');
@@ -145,7 +136,7 @@ test('cluster viewer: spots, filters, a burst of other events, commands and anal
     const results = await page.$$eval('#resultsBody tr', (trs) => trs.filter((r) => r.cells.length > 3).map((r) => r.cells[1].textContent));
     assert.ok(results.length > 0 && results.every((band) => band === '6 m'), results.join());
     const saved = await page.evaluate(() => JSON.parse(localStorage.getItem('orvex-lumivar-v042')));
-    assert.deepEqual([saved.dxCall, saved.destination.grid, saved.destination.source], ['EA8DBM', 'IL18', 'DX Cluster operating grid']);
+    assert.deepEqual([saved.dxCall, saved.destination.grid, saved.destination.source], ['EA8DBM', 'IL18', 'Operating/callbook grid']);
     assert.equal(saved.settings.cluster_evidence, 'Moderate');
 
     // Disconnect from the viewer.

@@ -3,11 +3,10 @@
 // selected logger the contact fills itself, is analysed, and a call and grid go back to the logger.
 import { describe, test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startTestHost, launchBrowser, waitForStartup, seedWorkspace } from './helpers/browser.mjs';
+import { startTestHost, launchBrowser, openSeededPage } from './helpers/browser.mjs';
 import { startN3FJPStandIn } from '../../../host/tests/helpers/n3fjpStandIn.mjs';
 import { exampleAntennas } from '../../src/antennas/sampleAntennas.js';
 
-const SOLAR = { f107: 150, kp: 2, ap: 7, source: 'NOAA SWPC observed', timestamp: '2025-06-21T15:00:00Z', forecast: false };
 const HOME = { label: 'FN42', latitude: 42.5, longitude: -71, grid: 'FN42', source: 'Maidenhead grid center' };
 const WAIT = { timeout: 25000 };
 const LOG = '<ADIF_VER:5>3.1.0 <PROGRAMID:6>WSJT-X <EOH>\n'
@@ -15,16 +14,7 @@ const LOG = '<ADIF_VER:5>3.1.0 <PROGRAMID:6>WSJT-X <EOH>\n'
   + '<CALL:6>JA1XYZ <GRIDSQUARE:4>PM95 <MY_GRIDSQUARE:6>FN42hn <MODE:3>FT8 <BAND:3>20m <FREQ:9>14.074000 <NAME:4>Taro <EOR>\n';
 
 async function openPage(browser, server, extra = {}) {
-  const page = await browser.newPage();
-  await page.route('**/api/solar**', (route) => route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(SOLAR) }));
-  page.dialogs = [];
-  page.on('dialog', async (d) => {
-    page.dialogs.push(d.message());
-    await d.accept();
-  });
-  await seedWorkspace(page, { antennas: exampleAntennas(), ...extra });
-  await page.goto(server.url);
-  await waitForStartup(page);
+  const page = await openSeededPage(browser, server, { antennas: exampleAntennas(), ...extra });
   await page.click('.tabbar .tab[data-tab="logbook"]');
   return page;
 }

@@ -9,7 +9,7 @@
 extern "C" {
 #endif
 
-#define LUMIVAR_GUI_ABI_VERSION 2
+#define LUMIVAR_GUI_ABI_VERSION 3
 
 typedef struct lumivar_window lumivar_window;
 
@@ -55,6 +55,9 @@ struct lumivar_gui_api {
   /* Releases what is left of the window after window_run returned. */
   void (*window_free)(lumivar_window* w);
   void (*free_string)(char* s);
+  /* Sets the window icon by its name in the desktop's icon theme (an installed program's icon). 0 on
+     success; otherwise, when the theme has no icon of that name, *error is set. */
+  int (*window_set_icon_name)(lumivar_window* w, const char* name, char** error);
 };
 
 /* The one symbol the plug-in exports. */

@@ -6,8 +6,15 @@
 
 namespace lumivar_gui {
 
+bool initDisplay() {
+  // The window's class and application id come from the program name; "lumivar" ties them to
+  // lumivar.desktop, so docks and task bars show the entry's name and icon for the window.
+  if (!g_get_prgname()) g_set_prgname("lumivar");
+  return gtk_init_check(nullptr, nullptr);
+}
+
 int showError(const char* caption, const char* text) {
-  if (!gtk_init_check(nullptr, nullptr)) return 1;
+  if (!initDisplay()) return 1;
   GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", text);
   gtk_window_set_title(GTK_WINDOW(dialog), caption);
   gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);

@@ -5,6 +5,10 @@
 
 namespace lumivar_gui {
 
+/** Opens the display for GTK under the program's own name (the desktop matches windows to the desktop
+ *  entry by it). False when there is no display. */
+bool initDisplay();
+
 int showError(const char* caption, const char* text);
 
 lumivar_window* windowCreate(const lumivar_window_options* options, char** error);
@@ -13,6 +17,7 @@ void windowAddStartScript(lumivar_window* w, const char* script);
 void windowEval(lumivar_window* w, const char* script);
 void windowSetMinSize(lumivar_window* w, int width, int height);
 int windowSetIcon(lumivar_window* w, const char* path, char** error);
+int windowSetIconName(lumivar_window* w, const char* name, char** error);
 void windowMoveToActiveMonitor(lumivar_window* w);
 void windowSetNavigationHandler(lumivar_window* w, lumivar_navigation_fn fn, void* ctx);
 void windowNavigate(lumivar_window* w, const char* url);

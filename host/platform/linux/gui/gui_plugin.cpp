@@ -23,6 +23,7 @@ const lumivar_gui_api kApi{
     lumivar_gui::windowDestroy,
     lumivar_gui::windowFree,
     lumivar_gui::freeString,
+    lumivar_gui::windowSetIconName,
 };
 
 }  // namespace

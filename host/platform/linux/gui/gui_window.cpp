@@ -136,7 +136,7 @@ void freeTask(gpointer data) {
 }  // namespace
 
 lumivar_window* windowCreate(const lumivar_window_options* options, char** error) {
-  if (!gtk_init_check(nullptr, nullptr)) {
+  if (!initDisplay()) {
     *error = copyString("could not open the display");
     return nullptr;
   }
@@ -209,6 +209,16 @@ int windowSetIcon(lumivar_window* w, const char* path, char** error) {
     if (err) g_error_free(err);
     return 1;
   }
+  return 0;
+}
+
+int windowSetIconName(lumivar_window* w, const char* name, char** error) {
+  GtkIconTheme* theme = gtk_icon_theme_get_default();
+  if (!w->window || !theme || !gtk_icon_theme_has_icon(theme, name)) {
+    *error = copyString(w->window ? std::string("the icon theme has no icon named ") + name : "no window");
+    return 1;
+  }
+  gtk_window_set_icon_name(GTK_WINDOW(w->window), name);
   return 0;
 }
 

@@ -164,6 +164,42 @@ export async function resolveEndpoint(page, which, text, { enter = false } = {})
   else await page.click(which === 'origin' ? '#resolveOriginBtn' : '#resolveDestinationBtn');
 }
 
+/** The solar record browser tests answer /api/solar with, so that no page waits on the real service. */
+export const TEST_SOLAR = Object.freeze({ f107: 150, kp: 2, ap: 7, source: 'NOAA SWPC observed', timestamp: '2025-06-21T15:00:00Z', forecast: false });
+
+/**
+ * A new page of `browser` on the host's page, started from the workspace `snapshot` (seedWorkspace),
+ * with /api/solar answered by TEST_SOLAR and every dialog accepted and its message kept in
+ * `page.dialogs`. Resolves once start-up finished.
+ */
+export async function openSeededPage(browser, server, snapshot) {
+  const page = await browser.newPage();
+  await page.route('**/api/solar**', (route) => route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(TEST_SOLAR) }));
+  page.dialogs = [];
+  page.on('dialog', async (d) => {
+    page.dialogs.push(d.message());
+    await d.accept();
+  });
+  await seedWorkspace(page, snapshot);
+  await page.goto(server.url);
+  await waitForStartup(page);
+  return page;
+}
+
+/**
+ * Saves the host's settings with `changes` over them, as the settings form does (secrets such as
+ * callbook passwords are then held by the host). Resolves to the reply's status code.
+ */
+export async function saveHostConfig(server, changes) {
+  const config = await (await fetch(`${server.base}/api/config`)).json();
+  const reply = await fetch(`${server.base}/api/config`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ ...config, ...changes }),
+  });
+  return reply.status;
+}
+
 /** Waits until the status line reads exactly `text`. */
 export async function waitForStatus(page, text) {
   await page.waitForFunction((t) => document.getElementById('statusText').textContent === t, text);
