@@ -3,7 +3,7 @@
 // the disk full a save fails with its error and the old file stays readable. The saves run in
 // lumivar_save_probe, which calls the program's own writer and judges the file with its own reader.
 //
-// CRASH_SAVES sets the number of kills (200 by default).
+// CRASH_SAVES sets the number of kills per file: 40 by default, 200 in `make crash-safety`.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
@@ -13,11 +13,13 @@ import path from 'node:path';
 import { hostBinary } from './helpers/host.mjs';
 
 const probe = path.join(path.dirname(hostBinary), 'lumivar_save_probe');
-const KILLS = Number(process.env.CRASH_SAVES || 200);
+const KILLS = Number(process.env.CRASH_SAVES || 40);
 
-// The files under test, by the probe's writer name, with the file name the host gives them. The
-// portable operator-state file joins with its entry: ['operator-state', 'operator-state.json'].
-const WRITERS = [['config', 'integration-config.json']];
+// The files under test, by the probe's writer name, with the file name the host gives them.
+const WRITERS = [
+  ['config', 'integration-config.json'],
+  ['operator-state', 'operator-state.json'],
+];
 
 /** A scratch home: the file's folder and the per-user folder that holds the protection key. */
 function scratch() {
