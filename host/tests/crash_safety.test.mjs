@@ -64,6 +64,7 @@ for (const [writer, fileName] of WRITERS) {
       assert.equal(runProbe(home, writer, file, 'save', '0').out, 'saved');
       const seen = { 0: 0, 1: 0 };
       let interrupted = 0;
+      let backupOnly = 0;
       for (let i = 0; i < KILLS; i += 1) {
         const loop = startLoop(home, writer, file);
         const before = await loop.started;
@@ -77,6 +78,8 @@ for (const [writer, fileName] of WRITERS) {
         assert.equal(signal, 'SIGKILL');
         const left = leftovers(file);
         if (left.length > 0) interrupted += 1;
+        // Cut between its two renames: the old version is only in ".bak", and the reader takes it.
+        if (!existsSync(file) && existsSync(`${file}.bak`)) backupOnly += 1;
         for (const f of left) rmSync(path.join(dir, f));
       }
       const last = runProbe(home, writer, file, 'read').out;
@@ -84,7 +87,8 @@ for (const [writer, fileName] of WRITERS) {
       seen[last] += 1;
       console.log(
         `${writer}: ${KILLS} of ${KILLS} kills left the old or the new version (${seen[0]} and ${seen[1]} ` +
-          `reads of each); ${interrupted} kills landed inside a save (its temporary file left behind)`,
+          `reads of each); ${interrupted} kills landed inside a save (its temporary file left behind), ` +
+          `${backupOnly} between its renames (only ".bak" left)`,
       );
     } finally {
       rmSync(home.root, { recursive: true, force: true });

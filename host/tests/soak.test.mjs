@@ -59,7 +59,7 @@ function adifRecord(seq) {
 }
 
 function keyValue(seq) {
-  return Buffer.from(`call=VK2ABC grid=QF56 band=20m mode=SSB seq=${seq}`);
+  return Buffer.from(`call=VK2ABC;grid=QF56;band=20m;mode=SSB;seq=${seq}`);
 }
 
 // Module key → how its datagrams are made and how its events are read back: the sequence number, or
@@ -90,10 +90,11 @@ function readContact(e) {
 }
 function readADIF(e) {
   const m = /^<call:6>JA1XYZ .* <comment:\d+>soak (\d+) <eor>$/.exec(e.raw || '');
-  return e.type === 'adif' && e.data.call === 'JA1XYZ' && e.data.gridsquare === 'PM95' && m ? Number(m[1]) : null;
+  const d = e.data;
+  return e.type === 'adif' && d.callsign === 'JA1XYZ' && d.grid === 'PM95' && m && d.notes === `soak ${m[1]}` ? Number(m[1]) : null;
 }
 function readKeyValue(e) {
-  const m = /^call=VK2ABC grid=QF56 band=20m mode=SSB seq=(\d+)$/.exec(e.raw || '');
+  const m = /^call=VK2ABC;grid=QF56;band=20m;mode=SSB;seq=(\d+)$/.exec(e.raw || '');
   return e.type === 'packet' && e.data.call === 'VK2ABC' && m && e.data.seq === m[1] ? Number(m[1]) : null;
 }
 

@@ -6,7 +6,7 @@
 //                                              "damaged: <why>" or "other"
 //   lumivar_save_probe WRITER PATH save 0|1    one save; prints "saved", or "error: <message>" and exits 1
 //   lumivar_save_probe WRITER PATH loop        prints what PATH holds, then "saving", then saves the two
-//                                              versions in turn until it is killed
+//                                              versions in turn, the other one first, until it is killed
 //
 // WRITER names the file and its writer: "config" (the configuration file) or "operator-state" (the
 // portable copy of the workspace). Another persisted file joins by adding one entry to kWriters with its
@@ -78,7 +78,7 @@ std::string judgeConfig(const std::string& path) {
 // ---- the portable operator state ----
 
 // The stored form of two workspaces: a small one, and one of many pages whose every line differs.
-std::string operatorStateVersion(int version) {
+std::string makeOperatorStateVersion(int version) {
   std::string body = R"({"version":)" + std::to_string(version) + R"(,"locations":[)";
   int count = version == 0 ? 3 : 4000;
   for (int i = 0; i < count; ++i) {
@@ -88,6 +88,11 @@ std::string operatorStateVersion(int version) {
   body += "]}";
   auto encoded = encodeOperatorState(body);
   return encoded ? *encoded : std::string();
+}
+
+const std::string& operatorStateVersion(int version) {
+  static const std::string versions[2] = {makeOperatorStateVersion(0), makeOperatorStateVersion(1)};
+  return versions[version];
 }
 
 Status saveOperatorStateVersion(const std::string& path, int version) {
@@ -149,9 +154,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (action == "loop") {
-    std::printf("%s\nsaving\n", writer->judge(path).c_str());
+    std::string before = writer->judge(path);
+    std::printf("%s\nsaving\n", before.c_str());
     std::fflush(stdout);
-    for (int i = 0;; ++i) {
+    // The first save already changes the file, so a kill during it is a kill between two versions.
+    for (int i = before == "1" ? 0 : 1;; ++i) {
       if (auto st = writer->save(path, i % 2); !st) {
         std::printf("error: %s\n", st.message().c_str());
         return 1;
