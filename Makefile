@@ -47,7 +47,8 @@ test: build lint test-host test-web test-e2e test-sanitize test-tsan
 
 test-host: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 120
-	@node --test --test-concurrency=4 $$(find host/tests -maxdepth 1 -name '*.test.mjs' | sort)
+	@node --test --test-concurrency=4 $$(find host/tests -maxdepth 1 -name '*.test.mjs' ! -name soak.test.mjs | sort)
+	@SOAK_SECONDS=45 node --test host/tests/soak.test.mjs
 
 test-web: build
 	@node --test $$(find web/test -maxdepth 1 -name '*.test.mjs' | sort)
@@ -84,7 +85,8 @@ test-tsan: tsan
 	  node --test --test-concurrency=4 $(SANITIZED_PROCESS_TESTS) || touch $(TSAN_REPORTS)/process-tests-failed
 	@bash scripts/tsan-verdict $(TSAN_REPORTS)
 
-# Ten minutes of load on the release build (`make test` runs 45 s of it with the other process tests).
+# Ten minutes of load on the release build (`make test` runs 45 s of it after the other process tests,
+# alone, so that its load does not slow theirs).
 SOAK_SECONDS ?= 600
 soak: build
 	@SOAK_SECONDS=$(SOAK_SECONDS) node --test host/tests/soak.test.mjs
