@@ -4,12 +4,14 @@
 BUILD_DIR   ?= build
 DEBUG_DIR   ?= build-debug
 FUZZ_DIR    ?= build-fuzz
+TSAN_DIR    ?= build-tsan
 BUILD_TYPE  ?= Release
 GENERATOR   := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 RUN_ARGS    ?=
 
 .PHONY: all build bootstrap configure run test test-host test-web test-e2e test-sanitize lint debug fuzz bench clean package
+.PHONY: tsan test-tsan soak crash-safety
 
 all: build
 
@@ -40,12 +42,13 @@ debug: bootstrap
 # When this make started, for the duration `make test` prints at its end.
 STARTED := $(shell date +%s)
 
-test: build lint test-host test-web test-e2e test-sanitize
+test: build lint test-host test-web test-e2e test-sanitize test-tsan
 	@echo "make test passed in $$(( $$(date +%s) - $(STARTED) )) s"
 
 test-host: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 120
-	@node --test --test-concurrency=4 $$(find host/tests -maxdepth 1 -name '*.test.mjs' | sort)
+	@node --test --test-concurrency=4 $$(find host/tests -maxdepth 1 -name '*.test.mjs' ! -name soak.test.mjs | sort)
+	@SOAK_SECONDS=45 node --test host/tests/soak.test.mjs
 
 test-web: build
 	@node --test $$(find web/test -maxdepth 1 -name '*.test.mjs' | sort)
@@ -57,9 +60,41 @@ test-e2e: build
 # The host's unit tests and process tests again, against the AddressSanitizer/UBSan build.
 test-sanitize: debug
 	@cd $(DEBUG_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
-	@LUMIVAR_HOST_BINARY=$(CURDIR)/$(DEBUG_DIR)/lumivar ASAN_OPTIONS=detect_leaks=1 \
-	  node --test --test-concurrency=4 host/tests/server.test.mjs host/tests/window_sessions.test.mjs host/tests/cluster.test.mjs host/tests/services.test.mjs host/tests/gps.test.mjs host/tests/front.test.mjs host/tests/callbook.test.mjs \
-	    host/tests/shack_network.test.mjs host/tests/operator_state.test.mjs host/tests/updates.test.mjs
+	@LUMIVAR_HOST_BINARY=$(CURDIR)/$(DEBUG_DIR)/lumivar ASAN_OPTIONS=detect_leaks=1 CRASH_SAVES=20 \
+	  node --test --test-concurrency=4 $(SANITIZED_PROCESS_TESTS)
+
+# The host process tests the sanitizer builds run: all but those that need the window plug-in (the
+# native window, the package) and the soak, whose load is for the release build.
+SANITIZED_PROCESS_TESTS := $(filter-out %/native_window.test.mjs %/package.test.mjs %/soak.test.mjs, \
+  $(sort $(wildcard host/tests/*.test.mjs)))
+
+# Debug build with ThreadSanitizer: the host, the unit tests that run threads, and the save probe.
+tsan: bootstrap
+	@cmake -S . -B $(TSAN_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMIVAR_TSAN=ON >/dev/null
+	@cmake --build $(TSAN_DIR) -j $(JOBS)
+
+# Races are written to $(TSAN_DIR)/tsan-reports/ as they happen (a host a test kills or stops still
+# leaves its reports there); any report fails the run and is printed. host/tests/tsan.supp says what is
+# suppressed and why.
+TSAN_REPORTS = $(CURDIR)/$(TSAN_DIR)/tsan-reports
+TSAN_ENV = TSAN_OPTIONS="suppressions=$(CURDIR)/host/tests/tsan.supp log_path=$(TSAN_REPORTS)/race second_deadlock_stack=1"
+test-tsan: tsan
+	@rm -rf $(TSAN_REPORTS) && mkdir -p $(TSAN_REPORTS)
+	@cd $(TSAN_DIR) && $(TSAN_ENV) ctest --output-on-failure -j $(JOBS) --timeout 300 || touch $(TSAN_REPORTS)/unit-tests-failed
+	@LUMIVAR_HOST_BINARY=$(CURDIR)/$(TSAN_DIR)/lumivar $(TSAN_ENV) CRASH_SAVES=20 \
+	  node --test --test-concurrency=4 $(SANITIZED_PROCESS_TESTS) || touch $(TSAN_REPORTS)/process-tests-failed
+	@bash scripts/tsan-verdict $(TSAN_REPORTS)
+
+# Ten minutes of load on the release build (`make test` runs 45 s of it after the other process tests,
+# alone, so that its load does not slow theirs).
+SOAK_SECONDS ?= 600
+soak: build
+	@SOAK_SECONDS=$(SOAK_SECONDS) node --test host/tests/soak.test.mjs
+
+# Kills during saves of the configuration and the operator state, 200 of each (`make test` runs fewer).
+CRASH_SAVES ?= 200
+crash-safety: build
+	@CRASH_SAVES=$(CRASH_SAVES) node --test host/tests/crash_safety.test.mjs
 
 lint: bootstrap
 	@clang-format --dry-run -Werror $$(git ls-files 'host/*.cpp' 'host/*.hpp' 'bench/*.cpp' 'fuzz/*.cpp' 2>/dev/null)
@@ -80,4 +115,4 @@ bench: build
 	@bash bench/run-all $(BUILD_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR) $(DEBUG_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(DEBUG_DIR) $(FUZZ_DIR) $(TSAN_DIR)

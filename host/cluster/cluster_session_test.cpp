@@ -327,6 +327,9 @@ TEST_F(ClusterSessionTest, TwoConnectsOpenOneSession) {
   // The state moves as the login is written; the server may read it a moment later.
   ASSERT_TRUE(server.waitForLines(1));
   EXPECT_EQ(texts(server.lines()), (std::vector<std::string>{"K1ABC"}));
+  // Both requests may finish their dial before either stores its session (slow machines, ThreadSanitizer):
+  // the node then sees a second connection, closed without a word. Only one session logs in.
+  EXPECT_LE(server.accepted(), 2);
 }
 
 TEST_F(ClusterSessionTest, AnEndedSessionNeverOverwritesTheStateOfWhatFollowed) {

@@ -143,9 +143,11 @@ Status writePortableState(const std::string& path, std::string_view bytes) {
   fs::path next((*fresh)->path());
 
   std::error_code ec;
-  fs::remove(bak, ec);
   bool hadOld = fs::exists(file, ec);
+  // Without the file, a ".bak" is the last good copy an interrupted save left; it stays until the new
+  // file has its name, so a crash in between still leaves the old state readable.
   if (hadOld) {
+    fs::remove(bak, ec);
     fs::rename(file, bak, ec);
     if (ec) return Error{errorText("rename", file, ec)};
   }

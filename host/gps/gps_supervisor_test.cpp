@@ -236,6 +236,11 @@ TEST_F(GPSFixture, ReceiverUnpluggedAndPluggedBackIsReopened) {
   EXPECT_EQ(s.reconnects, 1);
   EXPECT_TRUE(s.lastError.empty());
 
+  // The status turns connected a moment before the event is logged.
+  ASSERT_TRUE(waitFor([&] {
+    auto ev = gpsEvents();
+    return !ev.empty() && ev.back().type == "reconnected";
+  }));
   auto events = gpsEvents();
   ASSERT_GE(events.size(), 5u);
   EXPECT_EQ(events[2].type, "reconnecting");

@@ -44,10 +44,9 @@ Status startModeAfterDelay(const std::string& mode, std::chrono::milliseconds de
     if (auto st = platform::startDetached(program, {req.relaunchSwitch}, folder); !st) {
       spdlog::info("mode switch to {} failed: {}", req.mode, st.message());
     }
-    {
-      std::lock_guard lock(pendingMu);
-      --pendingRelaunches;
-    }
+    // Notified under the lock: the process may end, and destroy both, as soon as the count reads 0.
+    std::lock_guard lock(pendingMu);
+    --pendingRelaunches;
     pendingCv.notify_all();
   }).detach();
   return {};

@@ -17,24 +17,18 @@ class TerminationRelay {
 
   /** Called on a stop request; runs the target, or remembers the request until one is set. */
   void fire() {
-    std::function<void()> target;
-    {
-      std::lock_guard lock(mu_);
-      fired_ = true;
-      target = target_;
-    }
-    if (target) target();
+    std::lock_guard lock(mu_);
+    fired_ = true;
+    if (target_) target_();
   }
 
-  /** Sets (or clears, with an empty function) the target; a request that came earlier runs it at once. */
+  /** Sets (or clears, with an empty function) the target; a request that came earlier runs it at once.
+   *  Returns only once a call of the previous target has finished, so what that target refers to may
+   *  go away right after it is cleared. The target must not call back into the relay. */
   void setTarget(std::function<void()> target) {
-    bool fired;
-    {
-      std::lock_guard lock(mu_);
-      target_ = target;
-      fired = fired_;
-    }
-    if (fired && target) target();
+    std::lock_guard lock(mu_);
+    target_ = std::move(target);
+    if (fired_ && target_) target_();
   }
 
  private:

@@ -78,7 +78,7 @@ class appRuntime {
   // ---- the shutdown signal ----
   ShutdownSignal shutdown;
 
-  // ---- guarded by localWindowMu (the last four are set during start-up and only read afterwards) ----
+  // ---- guarded by localWindowMu (the last four are set during start-up, while the server already answers) ----
   std::mutex localWindowMu;
   struct LocalWindowSession {
     Clock::time_point lastSeen;

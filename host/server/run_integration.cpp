@@ -91,8 +91,13 @@ Status openOperatorWindow(appRuntime& rt, const std::string& configuredMode) {
   std::string browserMode = browserModeForThisRun(configuredMode, url);
   // Sessions are swept in every mode, so that pages opened by hand (browser mode "none", or beside the
   // native window) cannot grow the table; only managed windows can stop the server.
-  rt.windowManaged = browserMode != kBrowserWebView2 && browserMode != kBrowserNone;
-  rt.windowLaunchTime = appRuntime::Clock::now();
+  bool managed = browserMode != kBrowserWebView2 && browserMode != kBrowserNone;
+  {
+    // The server already answers: a page's close or the session sweep may read these at any moment.
+    std::lock_guard lock(rt.localWindowMu);
+    rt.windowManaged = managed;
+    rt.windowLaunchTime = appRuntime::Clock::now();
+  }
   monitorLocalWindows(rt);
   if (browserMode == kBrowserWebView2) {
     std::string windowURL = testWindowURL().empty() ? url : testWindowURL();
@@ -105,7 +110,7 @@ Status openOperatorWindow(appRuntime& rt, const std::string& configuredMode) {
     }
     return {};
   }
-  if (!launchAppWindowWithRetry(url, browserMode, 2) && rt.windowManaged) {
+  if (!launchAppWindowWithRetry(url, browserMode, 2) && managed) {
     spdlog::info("browser could not be opened automatically; the server will stop if no local window connects");
   }
   return {};

@@ -11,11 +11,11 @@ class ShutdownSignal {
  public:
   /** Raises the signal; returns true only for the call that actually raised it. */
   bool raise() {
-    {
-      std::lock_guard lock(mu_);
-      if (raised_) return false;
-      raised_ = true;
-    }
+    // Notified under the lock: a waiter that owns this object may destroy it as soon as it sees the
+    // signal, and it can see the signal only once the lock is released.
+    std::lock_guard lock(mu_);
+    if (raised_) return false;
+    raised_ = true;
     cv_.notify_all();
     return true;
   }

@@ -127,7 +127,10 @@ void handleWindowClose(appRuntime& rt, const HttpRequest& req, HttpResponse& res
 }
 
 void scheduleWindowManagedShutdown(appRuntime& rt, uint64_t generation) {
-  if (!rt.windowManaged) return;
+  {
+    std::lock_guard lock(rt.localWindowMu);
+    if (!rt.windowManaged) return;
+  }
   auto grace = rt.windowCloseGrace > Clock::duration::zero() ? rt.windowCloseGrace
                                                              : Clock::duration(std::chrono::milliseconds(2500));
   rt.startTask([&rt, generation, grace] {

@@ -3,7 +3,7 @@
 // the disk full a save fails with its error and the old file stays readable. The saves run in
 // lumivar_save_probe, which calls the program's own writer and judges the file with its own reader.
 //
-// CRASH_SAVES sets the number of kills (200 by default).
+// CRASH_SAVES sets the number of kills per file: 40 by default, 200 in `make crash-safety`.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
@@ -13,11 +13,13 @@ import path from 'node:path';
 import { hostBinary } from './helpers/host.mjs';
 
 const probe = path.join(path.dirname(hostBinary), 'lumivar_save_probe');
-const KILLS = Number(process.env.CRASH_SAVES || 200);
+const KILLS = Number(process.env.CRASH_SAVES || 40);
 
-// The files under test, by the probe's writer name, with the file name the host gives them. The
-// portable operator-state file joins with its entry: ['operator-state', 'operator-state.json'].
-const WRITERS = [['config', 'integration-config.json']];
+// The files under test, by the probe's writer name, with the file name the host gives them.
+const WRITERS = [
+  ['config', 'integration-config.json'],
+  ['operator-state', 'operator-state.json'],
+];
 
 /** A scratch home: the file's folder and the per-user folder that holds the protection key. */
 function scratch() {
@@ -62,6 +64,7 @@ for (const [writer, fileName] of WRITERS) {
       assert.equal(runProbe(home, writer, file, 'save', '0').out, 'saved');
       const seen = { 0: 0, 1: 0 };
       let interrupted = 0;
+      let backupOnly = 0;
       for (let i = 0; i < KILLS; i += 1) {
         const loop = startLoop(home, writer, file);
         const before = await loop.started;
@@ -75,6 +78,8 @@ for (const [writer, fileName] of WRITERS) {
         assert.equal(signal, 'SIGKILL');
         const left = leftovers(file);
         if (left.length > 0) interrupted += 1;
+        // Cut between its two renames: the old version is only in ".bak", and the reader takes it.
+        if (!existsSync(file) && existsSync(`${file}.bak`)) backupOnly += 1;
         for (const f of left) rmSync(path.join(dir, f));
       }
       const last = runProbe(home, writer, file, 'read').out;
@@ -82,7 +87,8 @@ for (const [writer, fileName] of WRITERS) {
       seen[last] += 1;
       console.log(
         `${writer}: ${KILLS} of ${KILLS} kills left the old or the new version (${seen[0]} and ${seen[1]} ` +
-          `reads of each); ${interrupted} kills landed inside a save (its temporary file left behind)`,
+          `reads of each); ${interrupted} kills landed inside a save (its temporary file left behind), ` +
+          `${backupOnly} between its renames (only ".bak" left)`,
       );
     } finally {
       rmSync(home.root, { recursive: true, force: true });

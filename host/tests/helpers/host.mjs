@@ -36,7 +36,7 @@ export function makeHome() {
     LUMIVAR_HAMQTH_URL: CLOSED_SERVICE,
   };
   // Sanitizer settings reach the host when the tests run against the sanitizer build.
-  for (const name of ['ASAN_OPTIONS', 'UBSAN_OPTIONS', 'LSAN_OPTIONS']) {
+  for (const name of ['ASAN_OPTIONS', 'UBSAN_OPTIONS', 'LSAN_OPTIONS', 'TSAN_OPTIONS']) {
     if (process.env[name]) env[name] = process.env[name];
   }
   return {

@@ -6,10 +6,11 @@
 //                                              "damaged: <why>" or "other"
 //   lumivar_save_probe WRITER PATH save 0|1    one save; prints "saved", or "error: <message>" and exits 1
 //   lumivar_save_probe WRITER PATH loop        prints what PATH holds, then "saving", then saves the two
-//                                              versions in turn until it is killed
+//                                              versions in turn, the other one first, until it is killed
 //
-// WRITER names the file and its writer: "config" (the configuration file). Another persisted file joins
-// by adding one entry to kWriters with its writer and its reader.
+// WRITER names the file and its writer: "config" (the configuration file) or "operator-state" (the
+// portable copy of the workspace). Another persisted file joins by adding one entry to kWriters with its
+// writer and its reader.
 #include <spdlog/spdlog.h>
 
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "config/app_config.hpp"
 #include "config/config_file.hpp"
 #include "config/config_json.hpp"
+#include "config/operator_state.hpp"
 
 namespace {
 
@@ -73,11 +75,45 @@ std::string judgeConfig(const std::string& path) {
   return got == comparable(defaultConfig()) ? "defaults" : "other";
 }
 
-// The writers this probe knows. The portable operator-state file joins here once its writer exists:
-// {"operator-state", saveOperatorStateVersion, judgeOperatorState}, where the judge counts a missing
-// main file with a readable ".bak" as the old version.
+// ---- the portable operator state ----
+
+// The stored form of two workspaces: a small one, and one of many pages whose every line differs.
+std::string makeOperatorStateVersion(int version) {
+  std::string body = R"({"version":)" + std::to_string(version) + R"(,"locations":[)";
+  int count = version == 0 ? 3 : 4000;
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) body += ',';
+    body += R"({"name":"site )" + std::to_string(i) + R"(","grid":")" + (version == 0 ? "FN42" : "JO90") + R"("})";
+  }
+  body += "]}";
+  auto encoded = encodeOperatorState(body);
+  return encoded ? *encoded : std::string();
+}
+
+const std::string& operatorStateVersion(int version) {
+  static const std::string versions[2] = {makeOperatorStateVersion(0), makeOperatorStateVersion(1)};
+  return versions[version];
+}
+
+Status saveOperatorStateVersion(const std::string& path, int version) {
+  return writePortableState(path, operatorStateVersion(version));
+}
+
+// Through the page's reader: the file, or its ".bak" when a save was cut short between its renames.
+std::string judgeOperatorState(const std::string& path) {
+  auto stored = readPortableState(path);
+  if (!stored) return "damaged: " + stored.message();
+  if (!*stored) return "missing";
+  for (int v : {0, 1}) {
+    if (**stored == operatorStateVersion(v)) return std::to_string(v);
+  }
+  return (*stored)->empty() ? "defaults" : "other";
+}
+
+// The writers this probe knows.
 constexpr Writer kWriters[] = {
     {"config", saveConfigVersion, judgeConfig},
+    {"operator-state", saveOperatorStateVersion, judgeOperatorState},
 };
 
 const Writer* findWriter(std::string_view name) {
@@ -118,9 +154,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (action == "loop") {
-    std::printf("%s\nsaving\n", writer->judge(path).c_str());
+    std::string before = writer->judge(path);
+    std::printf("%s\nsaving\n", before.c_str());
     std::fflush(stdout);
-    for (int i = 0;; ++i) {
+    // The first save already changes the file, so a kill during it is a kill between two versions.
+    for (int i = before == "1" ? 0 : 1;; ++i) {
       if (auto st = writer->save(path, i % 2); !st) {
         std::printf("error: %s\n", st.message().c_str());
         return 1;
