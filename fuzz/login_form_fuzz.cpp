@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else if (token.empty()) {
     check(res.status == 401 && !res.hasHeader("Set-Cookie"));
   } else {
-    check(res.status == 302 && res.header("Location") == "/");
+    check(res.status == 302 && res.header("Location") == "/?mode=integration");
     // The cookie, sent back among others, reads as the token.
     std::string cookie = res.header("Set-Cookie");
     cookie = cookie.substr(0, cookie.find(';'));
