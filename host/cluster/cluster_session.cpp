@@ -199,7 +199,8 @@ Status applyClusterOverrides(clusterSessionConfig& s, const nlohmann::json& body
 }
 
 Status validateClusterSettings(const clusterSessionConfig& s) {
-  if (hasLineBreak(trimSpace(s.loginName)) || hasLineBreak(trimSpace(s.password))) {
+  // Both are written as they stand, so a line break at an end would still reach the node as a line.
+  if (hasLineBreak(s.loginName) || hasLineBreak(s.password)) {
     return Error{kInvalidClusterSettings};
   }
   for (const auto& c : splitPostLogin(s.postLogin)) {

@@ -116,6 +116,7 @@ TEST_F(ClusterSessionTest, RefusesBadRequestsBeforeDialling) {
       {R"({"login_name":"K1ABC\r\nsh/dx"})", 400, "Invalid cluster connection settings"},
       {R"({"login_name":"K1ABC\rX"})", 400, "Invalid cluster connection settings"},
       {R"({"password":"pw\nbye"})", 400, "Invalid cluster connection settings"},
+      {R"({"password":"pw\r"})", 400, "Invalid cluster connection settings"},
       {R"({"post_login":"sh/dx\rbye"})", 400, "Invalid cluster connection settings"},
       {R"({"port":70000})", 400, "Enter a valid cluster host and port"},
   };
