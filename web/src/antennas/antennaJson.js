@@ -1,5 +1,5 @@
 // Antennas from JSON files: the application's own export (a list of antenna records), hand-written
-// objects with friendlier field names, and lists of either. The rich specification document is read
+// objects with friendlier field names, and lists of either. The rich antenna document is read
 // by richAntennaSpec.js.
 import { normalizeTakeoffEntry } from '../model/takeoffRange.js';
 import { normalizeAzimuth } from './antennaRecord.js';
@@ -118,7 +118,7 @@ export function normalizeImportedSimpleAntenna(obj, defaultName = '', fileName =
 
 /**
  * Antenna records from any parsed JSON value: a list of antennas, an object with an `antennas` list,
- * one rich specification document, or one simple antenna object. Items without a name of their own are
+ * one rich antenna document, or one simple antenna object. Items without a name of their own are
  * named after the file ("{name} {position}" when the file holds several). Throws with the operator's
  * message when anything in the file is not an antenna; then nothing is imported.
  */

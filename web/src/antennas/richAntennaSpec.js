@@ -1,4 +1,4 @@
-// The rich antenna specification document: one antenna with modelled data per band (planner gain,
+// The rich antenna document: one antenna with modelled data per band (planner gain,
 // feedline loss, take-off angle) and its geometry, ground, feed system and modelling notes. What the
 // model uses becomes the antenna record; the rest is kept in its import metadata.
 import { BAND_ORDER } from '../core/bands.js';
@@ -8,7 +8,7 @@ import { normalizeAntennaType, normalizeGround, normalizePolarization } from './
 import { finiteValue, normalizeBands } from './bandValues.js';
 import { cleanImportedFileName, median, takeoffFromBounds, textValue } from './importFields.js';
 
-/** Text in a document's `schema` that marks the specification format. */
+/** Text in a document's `schema` that marks the rich antenna format. */
 export const RICH_SCHEMA_NAME = 'ORVEX_Lumivar_Antenna_Specification';
 
 const GAIN_KEYS = ['recommended_planner_gain_dbi', 'planner_gain_dbi', 'gain_override_dbi'];
@@ -19,7 +19,7 @@ function isObject(v) {
   return v !== null && typeof v === 'object' && !Array.isArray(v);
 }
 
-/** True for an object with an `antenna` member or a `schema` text naming the specification. */
+/** True for an object with an `antenna` member or a `schema` text naming that format. */
 export function isRichAntennaDocument(v) {
   return isObject(v) && ('antenna' in v || (typeof v.schema === 'string' && v.schema.includes(RICH_SCHEMA_NAME)));
 }
@@ -76,7 +76,7 @@ function notesOf(antenna) {
 }
 
 /**
- * The antenna record of a rich specification document (the antenna object is its `antenna` member,
+ * The antenna record of a rich antenna document (the antenna object is its `antenna` member,
  * else the document itself). Per-band gains, losses and take-off ranges come from its `bands`; there is
  * no all-band gain override and no pattern. Throws with the operator's message when the document holds
  * no antenna object or no supported band.
