@@ -102,7 +102,7 @@ lint: bootstrap
 
 # libFuzzer targets, built with clang. `make fuzz` runs each for FUZZ_SECONDS over its seed corpus;
 # `make fuzz FUZZ_RUNS=10000000` runs each for that many executions instead (the campaign). FUZZ_JOBS
-# targets run at once; FUZZ_TARGETS="a_fuzz b_fuzz" picks some.
+# targets run at once; FUZZ_TARGETS="a_fuzz b_fuzz" picks some; FUZZ_FORK=N runs each target as N workers.
 FUZZ_SECONDS ?= 30
 FUZZ_RUNS    ?=
 FUZZ_JOBS    ?= 2
