@@ -18,13 +18,22 @@ function servedOverHTTP(loc) {
   return p === 'http:' || p === 'https:';
 }
 
+/** The request for the host's copy that the page head sent (index.html), taken once; null without one. */
+function takeHeadRequest() {
+  const request = globalThis.__LUMIVAR_OPERATOR_STATE__ ?? null;
+  globalThis.__LUMIVAR_OPERATOR_STATE__ = null;
+  return request;
+}
+
 /**
  * A portable-state writer over injectable page facilities ({ fetchFn, location, storage, apply,
- * setTimer, clearTimer }), so its rules are tested without a browser. `apply(snapshot)` restores a
- * snapshot into the workspace and may return a promise.
+ * setTimer, clearTimer, sentRequest }), so its rules are tested without a browser. `apply(snapshot)`
+ * restores a snapshot into the workspace and may return a promise; `sentRequest()` gives the reply
+ * promise of a start-up request already on its way, or null to send one.
  */
 export function createPortableState({
   fetchFn = (...args) => globalThis.fetch(...args),
+  sentRequest = takeHeadRequest,
   location = globalThis.location,
   storage = () => globalThis.localStorage,
   apply = applySavedState,
@@ -37,7 +46,8 @@ export function createPortableState({
   async function load() {
     if (!servedOverHTTP(location)) return;
     try {
-      const res = await fetchFn('/api/operator-state', { cache: 'no-store', signal: AbortSignal.timeout(LOAD_TIMEOUT_MS) });
+      const res = await (sentRequest() ??
+        fetchFn('/api/operator-state', { cache: 'no-store', signal: AbortSignal.timeout(LOAD_TIMEOUT_MS) }));
       if (!res.ok) return;
       const reply = await res.json();
       s.active = reply?.portable === true;
