@@ -111,6 +111,16 @@ try {
         `${of('buildMs').toFixed(0)} ms of building in turns, the longest ${of('longestMs').toFixed(0)} ms${tag}`,
     );
   }
+  if (subjects.length > 1) {
+    // The two builds side by side round by round (each round starts both within a second or two), which
+    // cancels much of a busy machine's drift between rounds.
+    const [own, other] = subjects.map((s) => s.app);
+    const paired = (key) => median(own.map((a, i) => a[key] / other[i][key])).toFixed(2);
+    console.log(
+      `pageStartup/paired\tthis build against the reference, median of the rounds' ratios: ` +
+        `"Ready." ${paired('ready')}, load event ${paired('load')}, place database ${paired('data')}`,
+    );
+  }
 } finally {
   await browser.close();
   bare.close();

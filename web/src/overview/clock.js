@@ -1,12 +1,27 @@
 // The header's clock: UTC time, UTC date and the local date and time, once a second.
 import { setText } from '../core/dom.js';
 
+// The local date and time formats, made once per locale: toLocaleDateString with options builds a new
+// formatter at every call, which the clock would pay every second.
+const formats = new Map();
+function localFormats(locale) {
+  const key = locale ?? '';
+  if (!formats.has(key)) {
+    formats.set(key, {
+      date: new Intl.DateTimeFormat(locale, { year: 'numeric', month: 'short', day: 'numeric' }),
+      time: new Intl.DateTimeFormat(locale, { hour: 'numeric', minute: '2-digit' }),
+    });
+  }
+  return formats.get(key);
+}
+
 /** Clock texts for an instant (ms): {utc "{HH:MM:SS} Z", date "UTC date {YYYY-MM-DD}", local "Local {date} · {time}"}. */
 export function clockTexts(ms, locale = undefined) {
   const d = new Date(ms);
   const iso = d.toISOString();
-  const localDate = d.toLocaleDateString(locale, { year: 'numeric', month: 'short', day: 'numeric' });
-  const localTime = d.toLocaleTimeString(locale, { hour: 'numeric', minute: '2-digit' });
+  const { date, time } = localFormats(locale);
+  const localDate = date.format(d);
+  const localTime = time.format(d);
   return { utc: `${iso.slice(11, 19)} Z`, date: `UTC date ${iso.slice(0, 10)}`, local: `Local ${localDate} · ${localTime}` };
 }
 
