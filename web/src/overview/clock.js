@@ -1,11 +1,13 @@
 // The header's clock: UTC time, UTC date and the local date and time, once a second.
 import { setText } from '../core/dom.js';
 
-// The local date and time formats, made once per locale: toLocaleDateString with options builds a new
-// formatter at every call, which the clock would pay every second.
+// The local date and time formats, made once per locale and offset from UTC: toLocaleDateString with
+// options builds a new formatter at every call, which the clock would pay every second. A formatter
+// keeps the time zone it was made in; the offset in the key gives a new one when the computer's time
+// zone changes while the page is open (and at a daylight-saving change, which needs none but costs one).
 const formats = new Map();
-function localFormats(locale) {
-  const key = locale ?? '';
+function localFormats(locale, d) {
+  const key = `${locale ?? ''}|${d.getTimezoneOffset()}`;
   if (!formats.has(key)) {
     formats.set(key, {
       date: new Intl.DateTimeFormat(locale, { year: 'numeric', month: 'short', day: 'numeric' }),
@@ -19,7 +21,7 @@ function localFormats(locale) {
 export function clockTexts(ms, locale = undefined) {
   const d = new Date(ms);
   const iso = d.toISOString();
-  const { date, time } = localFormats(locale);
+  const { date, time } = localFormats(locale, d);
   const localDate = date.format(d);
   const localTime = time.format(d);
   return { utc: `${iso.slice(11, 19)} Z`, date: `UTC date ${iso.slice(0, 10)}`, local: `Local ${localDate} · ${localTime}` };
