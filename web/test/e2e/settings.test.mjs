@@ -180,8 +180,11 @@ describe('settings and antennas', () => {
       assert.equal(await page.textContent('#calculateBtn'), 'Calculate Selected Antenna');
       assert.equal(await page.inputValue('#profileSelect'), 'My NVIS');
       assert.equal(await page.inputValue('#advancedProfileSelect'), 'My NVIS');
+      await menu(page, 'options', 'Advanced Options…');
       assert.equal(await page.inputValue('#setting_reliability_pct'), '85');
       assert.equal(await page.inputValue('#display_magnetic_declination_deg'), 'Editable');
+      // The promoted settings as the operator finds them, on the Path Analysis page.
+      await page.click('.tabbar .tab[data-tab="route"]');
       const route = await page.textContent('#promotedRouteSettings');
       assert.match(route, /Magnetic declination/);
       assert.doesNotMatch(route, /Path selection/, 'hidden by the profile');
@@ -201,6 +204,7 @@ describe('settings and antennas', () => {
       'Reset advanced values and display choices to defaults? Your antenna library will be preserved.',
     );
     const afterReset = async () => {
+      await menu(page, 'options', 'Advanced Options…');
       assert.equal(await page.inputValue('#setting_reliability_pct'), '70');
       assert.equal(await page.inputValue('#profileSelect'), 'Basic HF');
       assert.equal(await page.inputValue('#display_magnetic_declination_deg'), 'Hidden');
