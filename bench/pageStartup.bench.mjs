@@ -90,16 +90,35 @@ try {
     `pageStartup: ${subjects[0].app[0].records} places, ${runs} runs each, medians; ` +
       `reference: bare page with cities.js alone ${reference.toFixed(0)} ms`,
   );
+  // Each run's figure against the bare page of the same round, for the spread beside the medians.
+  const spread = (values, scale = 1) => {
+    const scaled = values.map((v, i) => v / (scale === 1 ? 1 : bareTimes[i]));
+    const digits = scale === 1 ? 0 : 2;
+    return `(runs ${Math.min(...scaled).toFixed(digits)}–${Math.max(...scaled).toFixed(digits)})`;
+  };
+  console.log(`pageStartup/bare\tbare page ${reference.toFixed(0)} ms ${spread(bareTimes)}`);
   for (const { label, app } of subjects) {
     const of = (key) => median(app.map((a) => a[key]));
     const indexAfterData = median(app.map((a) => a.index - a.data));
     const tag = subjects.length > 1 ? ` [${label}]` : '';
-    console.log(`pageStartup/ready\tnavigation → "Ready." ${of('ready').toFixed(0)} ms\tratio ${(of('ready') / reference).toFixed(2)} of the bare page (target ≤ 0.3)${tag}`);
-    console.log(`pageStartup/load\tnavigation → load event ${of('load').toFixed(0)} ms\tratio ${(of('load') / reference).toFixed(2)}${tag}`);
-    console.log(`pageStartup/placeData\tnavigation → place database ready ${of('data').toFixed(0)} ms\tratio ${(of('data') / reference).toFixed(2)} (target ≤ 1.1)${tag}`);
+    const ratios = (key) => spread(app.map((a) => a[key]), 'bare');
+    console.log(`pageStartup/ready\tnavigation → "Ready." ${of('ready').toFixed(0)} ms\tratio ${(of('ready') / reference).toFixed(2)} of the bare page (target ≤ 0.3) ${ratios('ready')}${tag}`);
+    console.log(`pageStartup/load\tnavigation → load event ${of('load').toFixed(0)} ms\tratio ${(of('load') / reference).toFixed(2)} ${ratios('load')}${tag}`);
+    console.log(`pageStartup/placeData\tnavigation → place database ready ${of('data').toFixed(0)} ms\tratio ${(of('data') / reference).toFixed(2)} (target ≤ 1.1) ${ratios('data')}${tag}`);
     console.log(
-      `pageStartup/placeIndex\tplace database → index complete ${indexAfterData.toFixed(0)} ms (target ≤ 600 ms)\t` +
+      `pageStartup/placeIndex\tplace database → index complete ${indexAfterData.toFixed(0)} ms (target ≤ 600 ms) ` +
+        `${spread(app.map((a) => a.index - a.data))}\t` +
         `${of('buildMs').toFixed(0)} ms of building in turns, the longest ${of('longestMs').toFixed(0)} ms${tag}`,
+    );
+  }
+  if (subjects.length > 1) {
+    // The two builds side by side round by round (each round starts both within a second or two), which
+    // cancels much of a busy machine's drift between rounds.
+    const [own, other] = subjects.map((s) => s.app);
+    const paired = (key) => median(own.map((a, i) => a[key] / other[i][key])).toFixed(2);
+    console.log(
+      `pageStartup/paired\tthis build against the reference, median of the rounds' ratios: ` +
+        `"Ready." ${paired('ready')}, load event ${paired('load')}, place database ${paired('data')}`,
     );
   }
 } finally {

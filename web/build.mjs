@@ -42,6 +42,9 @@ async function main() {
     target: ['chrome110'],
     charset: 'utf8',
     legalComments: 'none',
+    // The page waits for this script before it starts; at half the size it compiles in half the time,
+    // beside the place database compiling at the same time.
+    minify: true,
     write: false,
     logLevel: 'warning',
   });

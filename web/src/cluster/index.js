@@ -4,7 +4,7 @@ import { setClusterConnector } from '../connectivity/integrationHooks.js';
 import { $, fieldValue, setFieldValue } from '../core/dom.js';
 import { addEventSourceListener, addStatusListener } from '../integrations/integrationHooks.js';
 import { onChange } from '../settings/changeEvents.js';
-import { onTabShown } from '../shell/tabs.js';
+import { onTabShown, renderShownOrIdle } from '../shell/tabs.js';
 import { state } from '../state/state.js';
 import { analyzeSelectedClusterSpot, copySelectedClusterSpot } from './clusterAnalyze.js';
 import { clusterAction, markViewerFieldEdited, sendClusterCommand, syncClusterConnectionFields, VIEWER_FIELDS } from './clusterConnection.js';
@@ -107,5 +107,6 @@ export function initClusterViewer() {
     if (name === 'cluster') renderClusterViewer();
   });
   setClusterConnector(() => clusterAction(true, true));
-  renderClusterViewer();
+  // Drawn again each time its tab is shown (above); until then, off the start-up path.
+  renderShownOrIdle('cluster', renderClusterViewer);
 }

@@ -7,7 +7,7 @@ import { onChange } from '../settings/changeEvents.js';
 import { DEF_BY_KEY } from '../settings/definitions.js';
 import { commitSetting, currentSettingValue } from '../settings/settingControls.js';
 import { setStatus } from '../shell/status.js';
-import { onTabShown } from '../shell/tabs.js';
+import { onTabShown, renderShownOrIdle } from '../shell/tabs.js';
 import { state } from '../state/state.js';
 import { clearLogBookActivity, renderLogBookActivity } from './activity.js';
 import { adifRecordContact, importADIF, renderADIFRecords } from './adifImport.js';
@@ -133,6 +133,7 @@ export function initLogBook() {
     if (key === null) fillBehaviorSelects();
     if (key === null || key === 'network_log_detail') renderLogBookActivity();
   });
-  renderLogBook();
+  // Drawn again each time its tab is shown (above); until then, off the start-up path.
+  renderShownOrIdle('logbook', renderLogBook);
   loadLoggerConfig();
 }

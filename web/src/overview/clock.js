@@ -1,12 +1,29 @@
 // The header's clock: UTC time, UTC date and the local date and time, once a second.
 import { setText } from '../core/dom.js';
 
+// The local date and time formats, made once per locale and offset from UTC: toLocaleDateString with
+// options builds a new formatter at every call, which the clock would pay every second. A formatter
+// keeps the time zone it was made in; the offset in the key gives a new one when the computer's time
+// zone changes while the page is open (and at a daylight-saving change, which needs none but costs one).
+const formats = new Map();
+function localFormats(locale, d) {
+  const key = `${locale ?? ''}|${d.getTimezoneOffset()}`;
+  if (!formats.has(key)) {
+    formats.set(key, {
+      date: new Intl.DateTimeFormat(locale, { year: 'numeric', month: 'short', day: 'numeric' }),
+      time: new Intl.DateTimeFormat(locale, { hour: 'numeric', minute: '2-digit' }),
+    });
+  }
+  return formats.get(key);
+}
+
 /** Clock texts for an instant (ms): {utc "{HH:MM:SS} Z", date "UTC date {YYYY-MM-DD}", local "Local {date} · {time}"}. */
 export function clockTexts(ms, locale = undefined) {
   const d = new Date(ms);
   const iso = d.toISOString();
-  const localDate = d.toLocaleDateString(locale, { year: 'numeric', month: 'short', day: 'numeric' });
-  const localTime = d.toLocaleTimeString(locale, { hour: 'numeric', minute: '2-digit' });
+  const { date, time } = localFormats(locale, d);
+  const localDate = date.format(d);
+  const localTime = time.format(d);
   return { utc: `${iso.slice(11, 19)} Z`, date: `UTC date ${iso.slice(0, 10)}`, local: `Local ${localDate} · ${localTime}` };
 }
 

@@ -103,6 +103,9 @@ export async function init() {
     await loadState();
     // In portable operation the host's copy wins over the browser's.
     await loadPortableState();
+    // One turn of the event loop before the views are drawn: the page's load event goes out here, and
+    // with it the native window shows the page, rather than after the whole start-up.
+    await new Promise((resolve) => setTimeout(resolve, 0));
     fillStaticChoices();
     initAnalysisTime();
     initMenus();

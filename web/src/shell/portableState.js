@@ -18,13 +18,23 @@ function servedOverHTTP(loc) {
   return p === 'http:' || p === 'https:';
 }
 
+/** The host's reply (its parsed body, null when refused) to the request the page head sent (index.html),
+ *  taken once; null without one. */
+function takeHeadRequest() {
+  const request = globalThis.__LUMIVAR_OPERATOR_STATE__ ?? null;
+  globalThis.__LUMIVAR_OPERATOR_STATE__ = null;
+  return request;
+}
+
 /**
  * A portable-state writer over injectable page facilities ({ fetchFn, location, storage, apply,
- * setTimer, clearTimer }), so its rules are tested without a browser. `apply(snapshot)` restores a
- * snapshot into the workspace and may return a promise.
+ * setTimer, clearTimer, sentRequest }), so its rules are tested without a browser. `apply(snapshot)`
+ * restores a snapshot into the workspace and may return a promise; `sentRequest()` gives the promise of
+ * the parsed reply (null when refused) of a start-up request already on its way, or null to send one.
  */
 export function createPortableState({
   fetchFn = (...args) => globalThis.fetch(...args),
+  sentRequest = takeHeadRequest,
   location = globalThis.location,
   storage = () => globalThis.localStorage,
   apply = applySavedState,
@@ -37,9 +47,10 @@ export function createPortableState({
   async function load() {
     if (!servedOverHTTP(location)) return;
     try {
-      const res = await fetchFn('/api/operator-state', { cache: 'no-store', signal: AbortSignal.timeout(LOAD_TIMEOUT_MS) });
-      if (!res.ok) return;
-      const reply = await res.json();
+      const reply = await (sentRequest() ??
+        fetchFn('/api/operator-state', { cache: 'no-store', signal: AbortSignal.timeout(LOAD_TIMEOUT_MS) }).then((res) =>
+          res.ok ? res.json() : null,
+        ));
       s.active = reply?.portable === true;
       const snap = reply?.state;
       if (!s.active || !snap || typeof snap !== 'object' || Array.isArray(snap)) return;

@@ -47,6 +47,26 @@ export function renderWhenShown(name, render) {
   waiting.get(name).add(render);
 }
 
+/**
+ * For a pane filled at start-up: `render()` runs when its tab page `name` is first shown, or else in
+ * the first idle moment after start-up, so it costs the start-up nothing and is still in place soon
+ * after for whatever reads the pane unopened. Runs at once when the tab page is already shown.
+ */
+export function renderShownOrIdle(name, render) {
+  renderWhenShown(name, render);
+  if (isTabShown(name)) return;
+  const later = () => {
+    if (!waiting.get(name)?.delete(render)) return;
+    try {
+      render();
+    } catch (err) {
+      console.error(`Drawing the ${name} tab failed:`, err);
+    }
+  };
+  if (typeof requestIdleCallback === 'function') requestIdleCallback(later, { timeout: 2000 });
+  else setTimeout(later, 0);
+}
+
 /** Runs the drawings that wait for a tab page that is now shown. */
 function renderWaiting(name) {
   const renders = waiting.get(name);

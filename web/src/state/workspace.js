@@ -57,9 +57,9 @@ function applySavedFields(fields) {
 }
 
 /**
- * Restores a parsed snapshot: workspace members now, member by member; the route-form texts after the
- * current step of event processing, so the page's controls are in place. Returns a promise settled once
- * the form is filled, or null when the snapshot was not an object and nothing changed.
+ * Restores a parsed snapshot: workspace members member by member, then the route-form texts (its
+ * controls are part of the page itself, there once the document is parsed). Returns a promise settled
+ * once the form is filled, or null when the snapshot was not an object and nothing changed.
  */
 export function applySavedState(snap) {
   const fields = restoreSnapshot(state, snap);
@@ -71,12 +71,10 @@ export function applySavedState(snap) {
       console.warn('Workspace restore listener failed:', err);
     }
   }
-  return new Promise((resolve) => {
-    setTimeout(() => {
-      applySavedFields(fields);
-      resolve();
-    }, 0);
-  });
+  // Filled at once: waiting for a later task let the browser lay out and paint the page in between,
+  // only to do it again after start-up.
+  applySavedFields(fields);
+  return Promise.resolve();
 }
 
 /** Reads and restores the saved workspace; a missing, unreadable or malformed copy keeps the defaults. */

@@ -1,13 +1,17 @@
 // Settings, profiles, the antenna library and DX antenna setups in a real browser against the real
 // host: what an operator enters is kept across reloads, bad input never reaches the saved workspace,
-// and a damaged saved workspace never stops the page.
+// a damaged saved workspace never stops the page, and panes drawn after start-up show the same.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { LOCAL_READY, startTestHost, launchBrowser, waitForStartup, openOnWorkspace, savedWorkspace } from './helpers/browser.mjs';
 
-/** A new page opened on a stored workspace text (null: none; see openOnWorkspace). */
-async function openPage(browser, server, text = null) {
+/**
+ * A new page opened on a stored workspace text (null: none; see openOnWorkspace). With `idle: false`
+ * the browser never reports idle time, so panes left for it are drawn only when their page is opened.
+ */
+async function openPage(browser, server, text = null, { idle = true } = {}) {
   const page = await browser.newPage();
+  if (!idle) await page.addInitScript(() => (window.requestIdleCallback = () => 0));
   // Every alert, confirm and prompt is recorded; `page.answers` holds the replies (prompt text, or
   // false to cancel a confirm), taken in order; without one a dialog is accepted.
   page.dialogs = [];
@@ -57,6 +61,30 @@ async function enter(page, selector, value) {
     },
     value,
   );
+}
+
+// Panes the start-up leaves for later (the settings table, the promoted settings, the cluster viewer and
+// the log book), on this workspace.
+const SAVED = JSON.stringify({
+  settings: { reliability_pct: 85 },
+  displayStates: { magnetic_declination_deg: 'Editable', reliability_pct: 'Summary' },
+});
+
+/** Pages in the order they are opened, each with the element whose content is compared. */
+const LATER_PANES = [
+  ['Advanced Options…', 'advancedSettingsTable'],
+  ['route', 'promotedRouteSettings'],
+  ['Station Setup…', 'promotedStationSettings'],
+  ['conditions', 'promotedConditionsSettings'],
+  ['conditions', 'promotedLiveDataSettings'],
+  ['Integration Center…', 'promotedIntegrationsSettings'],
+  ['cluster', 'clusterViewer'],
+  ['logbook', 'tab-logbook'],
+];
+
+async function openPane(page, where) {
+  if (where.endsWith('…')) await menu(page, 'options', where);
+  else await page.click(`.tabbar .tab[data-tab="${where}"]`);
 }
 
 describe('settings and antennas', () => {
@@ -152,8 +180,11 @@ describe('settings and antennas', () => {
       assert.equal(await page.textContent('#calculateBtn'), 'Calculate Selected Antenna');
       assert.equal(await page.inputValue('#profileSelect'), 'My NVIS');
       assert.equal(await page.inputValue('#advancedProfileSelect'), 'My NVIS');
+      await menu(page, 'options', 'Advanced Options…');
       assert.equal(await page.inputValue('#setting_reliability_pct'), '85');
       assert.equal(await page.inputValue('#display_magnetic_declination_deg'), 'Editable');
+      // The promoted settings as the operator finds them, on the Path Analysis page.
+      await page.click('.tabbar .tab[data-tab="route"]');
       const route = await page.textContent('#promotedRouteSettings');
       assert.match(route, /Magnetic declination/);
       assert.doesNotMatch(route, /Path selection/, 'hidden by the profile');
@@ -173,6 +204,7 @@ describe('settings and antennas', () => {
       'Reset advanced values and display choices to defaults? Your antenna library will be preserved.',
     );
     const afterReset = async () => {
+      await menu(page, 'options', 'Advanced Options…');
       assert.equal(await page.inputValue('#setting_reliability_pct'), '70');
       assert.equal(await page.inputValue('#profileSelect'), 'Basic HF');
       assert.equal(await page.inputValue('#display_magnetic_declination_deg'), 'Hidden');
@@ -379,5 +411,32 @@ describe('settings and antennas', () => {
     assert.equal(await page.inputValue('#analysisAntennaSelect'), '');
     assert.deepEqual(page.errors, []);
     await page.close();
+  });
+
+  test('opened first, a pane shows what it shows drawn in idle time, changes before the opening included', async () => {
+    const idle = await openPage(browser, server, SAVED);
+    const lazy = await openPage(browser, server, SAVED, { idle: false });
+    assert.equal(await lazy.innerHTML('#advancedSettingsTable'), '', 'not drawn before its page is opened');
+    await idle.waitForSelector('#setting_reliability_pct', { state: 'attached' });
+    for (const [where, id] of LATER_PANES) {
+      await openPane(idle, where);
+      await openPane(lazy, where);
+      assert.equal(await lazy.innerHTML(`#${id}`), await idle.innerHTML(`#${id}`), id);
+    }
+    assert.equal(await lazy.inputValue('#setting_reliability_pct'), '85');
+    assert.match(await lazy.textContent('#promotedRouteSettings'), /Magnetic declination/);
+    assert.deepEqual([...idle.errors, ...lazy.errors], []);
+    await idle.close();
+    await lazy.close();
+
+    // A reset before the settings page was ever opened: the table drawn afterwards shows the defaults.
+    const reset = await openPage(browser, server, SAVED, { idle: false });
+    await menu(reset, 'workspace', 'Reset Workspace');
+    assert.equal(await status(reset), 'Workspace reset; antenna library preserved.');
+    await openPane(reset, 'Advanced Options…');
+    assert.equal(await reset.inputValue('#setting_reliability_pct'), '70');
+    assert.equal(await reset.inputValue('#display_magnetic_declination_deg'), 'Hidden');
+    assert.deepEqual(reset.errors, []);
+    await reset.close();
   });
 });
