@@ -68,7 +68,7 @@ test('a definition CSV with a named and a file-named antenna', () => {
   assert.deepEqual(vertical.gain_override_by_band, { 20: 4 });
 });
 
-test('a simple JSON antenna and a rich specification document', () => {
+test('a simple JSON antenna and a rich antenna document', () => {
   const [efhw] = parseAntennaJSON(fixture('efhw.json'), 'efhw.json');
   assert.equal(efhw.antenna_type, 'End Fed HW');
   assert.deepEqual(efhw.bands, ['40', '20', '10']);
