@@ -90,18 +90,14 @@ try {
     `pageStartup: ${subjects[0].app[0].records} places, ${runs} runs each, medians; ` +
       `reference: bare page with cities.js alone ${reference.toFixed(0)} ms`,
   );
-  // Each run's figure against the bare page of the same round, for the spread beside the medians.
-  const spread = (values, scale = 1) => {
-    const scaled = values.map((v, i) => v / (scale === 1 ? 1 : bareTimes[i]));
-    const digits = scale === 1 ? 0 : 2;
-    return `(runs ${Math.min(...scaled).toFixed(digits)}–${Math.max(...scaled).toFixed(digits)})`;
-  };
+  // The spread of the runs beside each median: times in ms, ratios against the bare page of the same round.
+  const spread = (values, digits = 0) => `(runs ${Math.min(...values).toFixed(digits)}–${Math.max(...values).toFixed(digits)})`;
   console.log(`pageStartup/bare\tbare page ${reference.toFixed(0)} ms ${spread(bareTimes)}`);
   for (const { label, app } of subjects) {
     const of = (key) => median(app.map((a) => a[key]));
     const indexAfterData = median(app.map((a) => a.index - a.data));
     const tag = subjects.length > 1 ? ` [${label}]` : '';
-    const ratios = (key) => spread(app.map((a) => a[key]), 'bare');
+    const ratios = (key) => spread(app.map((a, i) => a[key] / bareTimes[i]), 2);
     console.log(`pageStartup/ready\tnavigation → "Ready." ${of('ready').toFixed(0)} ms\tratio ${(of('ready') / reference).toFixed(2)} of the bare page (target ≤ 0.3) ${ratios('ready')}${tag}`);
     console.log(`pageStartup/load\tnavigation → load event ${of('load').toFixed(0)} ms\tratio ${(of('load') / reference).toFixed(2)} ${ratios('load')}${tag}`);
     console.log(`pageStartup/placeData\tnavigation → place database ready ${of('data').toFixed(0)} ms\tratio ${(of('data') / reference).toFixed(2)} (target ≤ 1.1) ${ratios('data')}${tag}`);

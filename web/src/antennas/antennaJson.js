@@ -1,13 +1,13 @@
 // Antennas from JSON files: the application's own export (a list of antenna records), hand-written
 // objects with friendlier field names, and lists of either. The rich antenna document is read
-// by richAntennaSpec.js.
+// by richAntennaDocument.js.
 import { normalizeTakeoffEntry } from '../model/takeoffRange.js';
 import { normalizeAzimuth } from './antennaRecord.js';
 import { normalizeAntennaType, normalizeGround, normalizePolarization } from './antennaTypes.js';
 import { finiteValue, normalizeBands } from './bandValues.js';
 import { checkAntennaFileSize } from './antennaDefinitionCsv.js';
 import { DEFAULT_IMPORT_NAME, cleanImportedFileName, median, textValue } from './importFields.js';
-import { convertRichORVEXAntenna, isRichAntennaDocument } from './richAntennaSpec.js';
+import { convertRichORVEXAntenna, isRichAntennaDocument } from './richAntennaDocument.js';
 
 /** Most antennas taken from one file. */
 export const MAX_IMPORT_ANTENNAS = 1000;

@@ -32,6 +32,15 @@ export function isTabShown(name) {
 // Drawings waiting for their tab page to be shown: tab name → set of functions.
 const waiting = new Map();
 
+/** Runs one drawing of the tab page `name`; a failing one is reported and does not stop the others. */
+function drawSafely(name, render) {
+  try {
+    render();
+  } catch (err) {
+    console.error(`Drawing the ${name} tab failed:`, err);
+  }
+}
+
 /**
  * Runs `render()` now when the tab page `name` is shown; otherwise once, when it is next shown, so a
  * pane nobody looks at costs nothing until it is opened. Asking again for the same function while it
@@ -56,12 +65,7 @@ export function renderShownOrIdle(name, render) {
   renderWhenShown(name, render);
   if (isTabShown(name)) return;
   const later = () => {
-    if (!waiting.get(name)?.delete(render)) return;
-    try {
-      render();
-    } catch (err) {
-      console.error(`Drawing the ${name} tab failed:`, err);
-    }
+    if (waiting.get(name)?.delete(render)) drawSafely(name, render);
   };
   if (typeof requestIdleCallback === 'function') requestIdleCallback(later, { timeout: 2000 });
   else setTimeout(later, 0);
@@ -72,13 +76,7 @@ function renderWaiting(name) {
   const renders = waiting.get(name);
   if (!renders?.size) return;
   waiting.delete(name);
-  for (const render of renders) {
-    try {
-      render();
-    } catch (err) {
-      console.error(`Drawing the ${name} tab failed:`, err);
-    }
-  }
+  for (const render of renders) drawSafely(name, render);
 }
 
 /** Shows the tab page "tab-{name}", highlights its button and saves the workspace. Unknown names are ignored. */
