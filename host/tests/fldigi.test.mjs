@@ -106,8 +106,10 @@ test('the host follows the real FLDigi and writes a call and grid into it', asyn
     const sent = await post('/api/logger/send', { name: 'fldigi', call: 'K1<A&B>', grid: 'FN42' });
     assert.equal(sent.status, 200, sent.body);
     // The escaped text arrived as the operator typed it, and the change came back as one new event.
-    assert.match(await rpc(fl.port, 'log.get_call'), /<value>K1&lt;A&amp;B&gt;<\/value>/);
-    assert.match(await rpc(fl.port, 'log.get_locator'), /<value>FN42<\/value>/);
+    // FLDigi answers log.set_call at once and fills its log fields later on its window thread, so a read
+    // straight after the send can still see the old, empty field: wait for the field, not for the answer.
+    await waitFor(async () => /<value>K1&lt;A&amp;B&gt;<\/value>/.test(await rpc(fl.port, 'log.get_call')), 10000, 'the call in FLDigi\'s log field');
+    await waitFor(async () => /<value>FN42<\/value>/.test(await rpc(fl.port, 'log.get_locator')), 10000, 'the grid in FLDigi\'s log field');
     await waitFor(async () => (await status()).logger_contacts.fldigi?.callsign === 'K1<A&B>', 30000, 'the new call in the contact table');
     assert.equal((await status()).logger_contacts.fldigi.grid, 'FN42');
   } finally {
