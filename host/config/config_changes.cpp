@@ -49,6 +49,10 @@ bool isAllInterfaceAddress(const std::string& address) {
 
 Status validateSubmittedConfig(appConfig& cfg) {
   if (isAllInterfaceAddress(cfg.BindAddress)) return Error{kAllInterfaceRefused};
+  // 0 is "not given": the program's default port serves then.
+  if (cfg.Port < 0 || cfg.Port > 65535) return Error{"Server port must be 1024-65535"};
+  if (cfg.Port != 0 && cfg.Port < 1024) return Error{"Server port must be 1024-65535"};
+  if (cfg.DXClusterPort < 0 || cfg.DXClusterPort > 65535) return Error{"DX cluster port must be 1-65535"};
   cfg.BrowserLaunchMode = normalizeBrowserLaunchMode(cfg.BrowserLaunchMode);
   cfg.BrowserPreferenceVersion = kBrowserPreferenceVersion;
   if (cfg.GPSBaud == 0) cfg.GPSBaud = 4800;
@@ -61,6 +65,10 @@ Status validateSubmittedConfig(appConfig& cfg) {
   if (cfg.GPSStaleSeconds < 3 || cfg.GPSStaleSeconds > 300) return Error{"GPS stale threshold must be 3-300 seconds"};
   const auto& known = knownModuleKeys();
   std::erase_if(cfg.Modules, [&](const auto& entry) { return known.count(entry.first) == 0; });
+  for (const auto& [key, module] : cfg.Modules) {
+    if (isAllInterfaceAddress(module.Address)) return Error{kAllInterfaceRefused};
+    if (module.Port < 0 || module.Port > 65535) return Error{"Port of " + key + " must be 1-65535"};
+  }
   return {};
 }
 

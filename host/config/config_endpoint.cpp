@@ -50,7 +50,9 @@ ApplyOutcome applySavedConfig(appRuntime& rt, const appConfig& saved, const Conf
 }
 
 void writeConfig(appRuntime& rt, const HttpRequest& req, HttpResponse& res) {
-  if (!decodeJSONBody(req, kConfigBodyLimit)) {
+  // A configuration is an object: `null`, a number or a list would otherwise read as an empty one
+  // and wipe every setting at the save.
+  if (auto body = decodeJSONBody(req, kConfigBodyLimit); !body || !body->is_object()) {
     writeError(res, 400, kInvalidConfiguration);
     return;
   }

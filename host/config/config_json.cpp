@@ -4,6 +4,8 @@
 #include <limits>
 #include <variant>
 
+#include "common/bounded_json.hpp"
+
 namespace lumivar {
 
 namespace {
@@ -173,8 +175,9 @@ Result<DecodedConfig> decodeConfigJSON(std::string_view text) {
   // The JSON reader takes a NUL byte for the end of its input, so "{...}\0anything" would read as the
   // object alone and the rest be lost at the next save. No JSON text holds a raw NUL.
   if (text.find('\0') != std::string_view::npos) return Error{"configuration has bytes after its JSON value"};
-  json doc = json::parse(text.begin(), text.end(), nullptr, false);
-  if (doc.is_discarded()) return Error{"configuration is not valid JSON"};
+  auto parsed = parseBoundedJSON(text);
+  if (!parsed) return Error{"configuration is " + parsed.message()};
+  json doc = std::move(*parsed);
   DecodedConfig out;
   if (doc.is_null()) return out;
   if (!doc.is_object()) return Error{"configuration is not a JSON object"};

@@ -84,6 +84,12 @@ udpSocket::~udpSocket() { close(); }
 Result<std::shared_ptr<udpSocket>> udpSocket::bind(const std::string& address, int port) {
   auto ep = resolveEndpoint(address, port);
   if (!ep) return Error{ep.message()};
+  // A listener on every interface would take datagrams from every network the computer is on, and
+  // these listeners ask for no token. Checked on the resolved address, so that no name and no
+  // endpoint that sets a module's address gets round it.
+  auto bound = ep->address();
+  if (bound.is_v6() && bound.to_v6().is_v4_mapped()) bound = asio::ip::make_address_v4(asio::ip::v4_mapped, bound.to_v6());
+  if (bound.is_unspecified()) return Error{"All-interface binding is refused"};
   auto state = std::make_unique<State>();
   auto& sock = state->socket;
   boost::system::error_code ec;

@@ -18,6 +18,8 @@ constexpr std::size_t kReadChunk = 16u << 10;
 constexpr std::size_t kBufferLimit = kMaxRequestHead + (64u << 10);
 constexpr auto kBodySlack = std::chrono::seconds(2);
 constexpr auto kWriteSlack = std::chrono::seconds(10);
+// A reply is written in steps of at most this much, each with its own deadline.
+constexpr std::size_t kWriteStep = 64u << 10;
 // After a reply that closes the connection, what the client still sends (an unread body) is read and
 // dropped for this long, so that closing does not reset the connection before the client has read
 // the reply.
@@ -62,7 +64,7 @@ Connection::Connection(HttpFront::Impl* front, tcp::socket socket, int listenerI
     localPort_ = local.port();
   }
   stream_.socket().set_option(tcp::no_delay(true), ec);
-  waitingSince_ = accepted_.time_since_epoch().count();
+  stateSince_ = accepted_.time_since_epoch().count();
 }
 
 Connection::~Connection() { front_->unregisterConnection(registryEntry); }
@@ -95,8 +97,8 @@ void Connection::stopRequested() {
 }
 
 void Connection::setState(ConnState s) {
+  if (state_ != s) stateSince_ = Clock::now().time_since_epoch().count();
   state_ = s;
-  if (s == ConnState::Waiting) waitingSince_ = Clock::now().time_since_epoch().count();
 }
 
 void Connection::waitForRequest() {
@@ -222,6 +224,8 @@ void Connection::onWatch(beast::error_code ec, std::size_t n) {
   } else if (ec != net::error::operation_aborted) {
     clientGone_->store(true);
     closeAfterReply_ = true;
+    // Nobody waits for a reply held back on a timer: the connection goes now, not when it was due.
+    if (delaying_) return close();
   }
   if (pendingReply_) {
     HttpResponse reply = std::move(*pendingReply_);
@@ -248,13 +252,16 @@ void Connection::sendReply(HttpResponse res, bool closeAfter) {
   if (res.delay.count() > 0 && !front_->stopping) {
     auto delay = res.delay;
     res.delay = {};
+    closeAfterReply_ = closeAfterReply_ || closeAfter;
     setState(ConnState::Handling);
     delaying_ = true;
     delayTimer_.expires_after(delay);
-    delayTimer_.async_wait([self = shared_from_this(), res = std::move(res), closeAfter](beast::error_code) mutable {
+    delayTimer_.async_wait([self = shared_from_this(), res = std::move(res)](beast::error_code) mutable {
       self->delaying_ = false;
-      self->sendReply(std::move(res), closeAfter);
+      self->finishHandler(std::move(res));
     });
+    // Reading on while the reply waits notices a client that leaves.
+    if (!watching_) watchPeer();
     return;
   }
   closeAfter = closeAfter || !keepAlive_ || front_->stopping || (clientGone_ && clientGone_->load());
@@ -291,12 +298,29 @@ void Connection::sendReply(HttpResponse res, bool closeAfter) {
 }
 
 template <class Message>
-void Connection::writeMessage(std::shared_ptr<Message> msg, bool closeAfter, std::size_t bodySize) {
+void Connection::writeMessage(std::shared_ptr<Message> msg, bool closeAfter, std::size_t) {
   setState(ConnState::Writing);
-  stream_.expires_after(transferTime(bodySize, kWriteSlack));
-  http::async_write(stream_, *msg, [self = shared_from_this(), msg, closeAfter](beast::error_code ec, std::size_t) {
-    self->onWritten(ec, closeAfter);
-  });
+  using Serializer = http::serializer<false, typename Message::body_type, typename Message::fields_type>;
+  auto sr = std::make_shared<Serializer>(*msg);
+  sr->limit(kWriteStep);
+  writeStarted_ = Clock::now();
+  written_ = 0;
+  writeSome(std::move(msg), std::move(sr), closeAfter);
+}
+
+// A client that stops reading (or reads a byte now and then) must not hold its connection for the
+// time a whole large reply would take at the slowest rate: every step has to keep the average rate
+// since the reply began at the minimum.
+template <class Message, class Serializer>
+void Connection::writeSome(std::shared_ptr<Message> msg, std::shared_ptr<Serializer> sr, bool closeAfter) {
+  stream_.expires_at(writeStarted_ + transferTime(written_ + kWriteStep, kWriteSlack));
+  http::async_write_some(stream_, *sr,
+                         [self = shared_from_this(), msg, sr, closeAfter](beast::error_code ec, std::size_t n) mutable {
+                           if (ec) return self->onWritten(ec, closeAfter);
+                           self->written_ += n;
+                           if (sr->is_done()) return self->onWritten(ec, closeAfter);
+                           self->writeSome(std::move(msg), std::move(sr), closeAfter);
+                         });
 }
 
 void Connection::onWritten(beast::error_code ec, bool closeAfter) {

@@ -116,25 +116,60 @@ std::vector<std::shared_ptr<Connection>> HttpFront::Impl::liveConnections() {
   return out;
 }
 
-// Past the cap, the connection that has waited longest between requests goes; when every connection
-// is busy, the one that has spent longest on an unfinished head; when none is, the newcomer.
-void HttpFront::Impl::makeRoom(const std::shared_ptr<Connection>& newest) {
+namespace {
+
+// The order in which connections give way to a newcomer: idle ones first, then replies held back on a
+// timer, then transfers in progress (a slow head or body, a reply the client does not read), and last
+// the ones whose handler runs.
+int evictionRank(const Connection& c) {
+  switch (c.state()) {
+    case ConnState::Waiting: return 0;
+    case ConnState::Handling: return c.held() ? 1 : 3;
+    case ConnState::Closed: return 4;
+    default: return 2;
+  }
+}
+
+bool isLoopbackAddress(const std::string& text) {
+  boost::system::error_code ec;
+  auto a = net::ip::make_address(text, ec);
+  if (ec) return false;
+  if (a.is_v6() && a.to_v6().is_v4_mapped()) a = net::ip::make_address_v4(net::ip::v4_mapped, a.to_v6());
+  return a.is_loopback();
+}
+
+}  // namespace
+
+// A newcomer past a budget is always kept: a flood of connections must never lock out the next
+// client (the operator's own page). The budget of the newcomer's listener is checked first, so that
+// no other listener can take the loopback one's room; then that of its address, so that one computer
+// of the shack network cannot take all of its listener's room.
+void HttpFront::Impl::makeRoom(const std::shared_ptr<Connection>& newest, size_t listenerBudget) {
   auto all = liveConnections();
-  std::shared_ptr<Connection> idle;
-  std::shared_ptr<Connection> slowHead;
+  const std::string& addr = newest->remoteAddress();
+  bool perAddress = !isLoopbackAddress(addr);
+  size_t onListener = 0;
+  size_t fromAddress = 0;
   for (auto& c : all) {
-    if (c == newest) continue;
-    auto s = c->state();
-    if (s == ConnState::Waiting && (!idle || c->waitingSince() < idle->waitingSince())) idle = c;
-    if (s == ConnState::Head && (!slowHead || c->waitingSince() < slowHead->waitingSince())) slowHead = c;
+    if (c->evicted() || c->state() == ConnState::Closed || c->listenerId() != newest->listenerId()) continue;
+    ++onListener;
+    if (c->remoteAddress() == addr) ++fromAddress;
   }
-  if (idle) {
-    idle->closeIfWaiting(true);
-  } else if (slowHead) {
-    slowHead->closeIfWaiting(true);
-  } else {
-    newest->closeNow();
+  bool listenerFull = onListener > listenerBudget;
+  bool addressFull = perAddress && fromAddress > options.maxConnectionsPerAddress;
+  if (!listenerFull && !addressFull) return;
+  std::shared_ptr<Connection> victim;
+  for (auto& c : all) {
+    if (c == newest || c->evicted() || c->listenerId() != newest->listenerId()) continue;
+    if (!listenerFull && c->remoteAddress() != addr) continue;
+    int rank = evictionRank(*c);
+    if (rank > 3) continue;
+    if (!victim || rank < evictionRank(*victim) ||
+        (rank == evictionRank(*victim) && c->stateSince() < victim->stateSince())) {
+      victim = c;
+    }
   }
+  if (victim && victim->markEvicted()) victim->closeNow();
 }
 
 Result<std::shared_ptr<HttpFront::Impl::Listener>> HttpFront::Impl::bind(
@@ -209,7 +244,7 @@ void HttpFront::Impl::accept(const std::shared_ptr<Listener>& l) {
   l->acceptor.async_accept(context.get_executor(), [self = this, l](boost::system::error_code ec, tcp::socket socket) {
     if (l->closed || self->stopping) return;
     if (!ec) {
-      self->admit(std::move(socket), l->id);
+      self->admit(std::move(socket), *l);
       return self->accept(l);
     }
     if (ec == net::error::operation_aborted) return;
@@ -230,10 +265,10 @@ void HttpFront::Impl::accept(const std::shared_ptr<Listener>& l) {
   });
 }
 
-void HttpFront::Impl::admit(tcp::socket socket, int listenerId) {
-  auto conn = std::make_shared<Connection>(this, std::move(socket), listenerId);
+void HttpFront::Impl::admit(tcp::socket socket, const Listener& listener) {
+  auto conn = std::make_shared<Connection>(this, std::move(socket), listener.id);
   conn->registryEntry = registerConnection(conn);
-  if (connCount_ > options.maxConnections) makeRoom(conn);
+  makeRoom(conn, listener.loopback ? options.maxConnections : options.maxOtherListenerConnections);
   conn->start();
 }
 

@@ -8,8 +8,11 @@
 // - a body arrives at no less than 64 KiB/s after its head (2 s of slack on top);
 // - the head is judged (Host, Origin, path, framing, content type, declared length) before a byte of
 //   body is read; a refusal is sent and the connection closed;
-// - at most 512 connections; a new one past the cap closes the connection idle longest (else the
-//   oldest still sending its head, else the new one);
+// - at most 512 connections on the loopback listener and 128 on each other listener, and at most 32
+//   from one address other than loopback: past a budget the newcomer is kept and the oldest
+//   connection of that listener (or address) goes: idle first, then one whose reply is held back,
+//   then one still sending or receiving, then one whose handler runs;
+// - a reply is written at no less than 64 KiB/s on average (10 s of slack on top);
 // - pipelined requests are answered in order, one at a time per connection;
 // - a graceful stop stops accepting on every listener, closes connections between requests, and
 //   waits up to its grace time for requests in progress.
@@ -34,11 +37,15 @@ inline constexpr std::chrono::seconds kReadHeaderTimeout{8};
 inline constexpr std::chrono::seconds kKeepAliveIdle{5};
 inline constexpr size_t kMinBodyBytesPerSecond = 64u << 10;
 inline constexpr size_t kMaxConnections = 512;
+inline constexpr size_t kMaxOtherListenerConnections = 128;
+inline constexpr size_t kMaxConnectionsPerAddress = 32;
 
 struct FrontOptions {
   int ioThreads = 0;  // 0: half the processor cores, at least 2 and at most 4
   int workerThreads = 8;
-  size_t maxConnections = kMaxConnections;
+  size_t maxConnections = kMaxConnections;  // on the loopback listener
+  size_t maxOtherListenerConnections = kMaxOtherListenerConnections;  // on each other listener
+  size_t maxConnectionsPerAddress = kMaxConnectionsPerAddress;  // from one address other than loopback
 };
 
 class HttpFront {

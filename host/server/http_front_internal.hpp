@@ -103,8 +103,8 @@ class HttpFront::Impl {
  private:
   void startAccepting(const std::shared_ptr<Listener>& l);
   void accept(const std::shared_ptr<Listener>& l);
-  void admit(front::tcp::socket socket, int listenerId);
-  void makeRoom(const std::shared_ptr<front::Connection>& newest);
+  void admit(front::tcp::socket socket, const Listener& listener);
+  void makeRoom(const std::shared_ptr<front::Connection>& newest, size_t listenerBudget);
   std::vector<std::shared_ptr<front::Connection>> liveConnections();
   void stopContexts();
 
@@ -140,8 +140,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void stopRequested();
 
   ConnState state() const { return state_.load(); }
-  Clock::time_point waitingSince() const { return Clock::time_point(Clock::duration(waitingSince_.load())); }
+  /** When the connection entered its present state. */
+  Clock::time_point stateSince() const { return Clock::time_point(Clock::duration(stateSince_.load())); }
+  /** A reply is being held back on a timer. */
+  bool held() const { return delaying_.load(); }
   int listenerId() const { return listenerId_; }
+  const std::string& remoteAddress() const { return remoteAddr_; }
+  /** Marks the connection as chosen to make room; false when another newcomer chose it already. */
+  bool markEvicted() { return !evicted_.exchange(true); }
+  bool evicted() const { return evicted_.load(); }
 
   HttpFront::Impl::ConnList::iterator registryEntry;
 
@@ -160,6 +167,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void sendReply(HttpResponse res, bool closeAfter);
   template <class Message>
   void writeMessage(std::shared_ptr<Message> msg, bool closeAfter, std::size_t bodySize);
+  template <class Message, class Serializer>
+  void writeSome(std::shared_ptr<Message> msg, std::shared_ptr<Serializer> sr, bool closeAfter);
   void onWritten(beast::error_code ec, bool closeAfter);
   void linger();
   void close();
@@ -168,7 +177,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   HttpFront::Impl* front_;
   beast::tcp_stream stream_;
   net::steady_timer delayTimer_;  // a reply held back for its `delay`
-  bool delaying_ = false;
+  std::atomic<bool> delaying_{false};
   beast::flat_buffer buffer_;
   std::optional<RequestParser> parser_;
   int listenerId_;
@@ -191,7 +200,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::vector<char> scratch_;
 
   std::atomic<ConnState> state_{ConnState::Waiting};
-  std::atomic<Clock::rep> waitingSince_{0};
+  std::atomic<Clock::rep> stateSince_{0};
+  std::atomic<bool> evicted_{false};
+  Clock::time_point writeStarted_{};
+  uint64_t written_ = 0;
 };
 
 }  // namespace lumivar::front

@@ -1,5 +1,6 @@
 #include "server/login.hpp"
 
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <shared_mutex>
@@ -44,17 +45,6 @@ button{width:100%;padding:9px;border:0;border-radius:6px;background:#2f81f7;colo
 
 constexpr const char* kInvalidToken = "Invalid station token";
 
-// The page, with the refusal of the last attempt under its prompt when there was one.
-std::string loginPage(bool refused) {
-  std::string page = kLoginPage;
-  if (refused) {
-    const std::string prompt = "<p>Enter the station-network token.</p>\n";
-    page.insert(page.find(prompt) + prompt.size(),
-                std::string("<p class=\"error\" role=\"alert\">") + kInvalidToken + "</p>\n");
-  }
-  return page;
-}
-
 // A browser that posted the form is answered with the form again, so the operator can retry; other
 // clients get the plain-text refusal.
 bool wantsPage(const HttpRequest& req) { return toLower(req.header("Accept")).find("text/html") != std::string::npos; }
@@ -65,6 +55,28 @@ void setPageHeaders(HttpResponse& res) {
   res.setHeader("X-Content-Type-Options", "nosniff");
   res.setHeader("Content-Security-Policy",
                 "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; frame-ancestors 'none'");
+}
+
+// The page, with the refusal of the last attempt under its prompt when there was one (`refusal` is
+// our own text, never the client's).
+std::string loginPage(const std::string& refusal) {
+  std::string page = kLoginPage;
+  if (!refusal.empty()) {
+    const std::string prompt = "<p>Enter the station-network token.</p>\n";
+    page.insert(page.find(prompt) + prompt.size(), "<p class=\"error\" role=\"alert\">" + refusal + "</p>\n");
+  }
+  return page;
+}
+
+// The refusal in the form the client asked for: the page again for a browser, else plain text.
+void refuse(const HttpRequest& req, HttpResponse& res, int status, const std::string& text) {
+  if (wantsPage(req)) {
+    setPageHeaders(res);
+    res.status = status;
+    res.setContent(loginPage(text), "text/html; charset=utf-8");
+  } else {
+    writeError(res, status, text);
+  }
 }
 
 // This computer through the loopback listener, or the shack network through its own listener.
@@ -90,7 +102,7 @@ void handleLogin(appRuntime& rt, const HttpRequest& req, HttpResponse& res) {
   }
   if (req.method != "POST") {
     setPageHeaders(res);
-    res.setContent(loginPage(false), "text/html; charset=utf-8");
+    res.setContent(loginPage({}), "text/html; charset=utf-8");
     return;
   }
   if (req.bodyTooLarge || req.body.size() > kLoginBodyLimit) {
@@ -104,27 +116,28 @@ void handleLogin(appRuntime& rt, const HttpRequest& req, HttpResponse& res) {
     token = trimSpace(rt.cfg.LANAuthToken);
     mode = rt.mode;
   }
-  std::string given = formField(req.body, "token");
-  bool correct = !token.empty() && secretEquals(given, token);
-  auto delay = rt.loginThrottle.attempt(req.remoteAddr, correct);
-  if (!correct) {
-    if (wantsPage(req)) {
-      setPageHeaders(res);
-      res.status = 401;
-      res.setContent(loginPage(true), "text/html; charset=utf-8");
-    } else {
-      writeError(res, 401, kInvalidToken);
-    }
-    res.delay = delay;
+  // A guess sent before the address's slow-down has passed is refused unread: nothing is learnt
+  // from it, and no connection is held waiting.
+  auto wait = rt.loginThrottle.begin(req.remoteAddr);
+  if (wait.count() > 0) {
+    auto seconds = std::chrono::ceil<std::chrono::seconds>(wait).count();
+    res.setHeader("Retry-After", std::to_string(seconds));
+    refuse(req, res, 429, "Too many login attempts; try again in " + std::to_string(seconds) + " s");
     return;
   }
+  std::string given = formField(req.body, "token");
+  bool correct = !token.empty() && secretEquals(given, token);
+  if (!correct) {
+    refuse(req, res, 401, kInvalidToken);
+    return;
+  }
+  rt.loginThrottle.succeeded(req.remoteAddr);
   res.setHeader("Set-Cookie", std::string(kStationTokenCookie) + "=" + stationCookieValue(token) +
                                   "; Path=/; HttpOnly; SameSite=Strict");
   res.setHeader("Cache-Control", "no-store");
   // The page reads its operating mode from its address; without it a page opened from another
   // computer would say Integration while the station runs in LAN Mode.
   res.redirect("/?mode=" + mode, 302);
-  res.delay = delay;
 }
 
 }  // namespace lumivar

@@ -1,30 +1,59 @@
 #include "server/login_throttle.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace lumivar {
 
-std::chrono::milliseconds LoginThrottle::attempt(const std::string& address, bool correct, Clock::time_point now) {
+namespace {
+
+std::chrono::milliseconds ceilMs(LoginThrottle::Clock::duration d) {
+  return std::chrono::ceil<std::chrono::milliseconds>(d);
+}
+
+}  // namespace
+
+void LoginThrottle::refill(Clock::time_point now) {
+  if (refilledAt_ == Clock::time_point{}) refilledAt_ = now;
+  if (now > refilledAt_) {
+    double seconds = std::chrono::duration<double>(now - refilledAt_).count();
+    globalBudget_ = std::min(kGlobalBurst, globalBudget_ + seconds * kGlobalPerSecond);
+    refilledAt_ = now;
+  }
+}
+
+std::chrono::milliseconds LoginThrottle::begin(const std::string& address, Clock::time_point now) {
   std::lock_guard lock(mu_);
+  refill(now);
   auto it = entries_.find(address);
   if (it == entries_.end()) {
-    if (correct) return std::chrono::milliseconds(0);
     if (entries_.size() >= kMaxAddresses) prune(now);
     it = entries_.emplace(address, Entry{}).first;
   }
   Entry& e = it->second;
   e.lastSeen = now;
   if (e.failures > 0 && now - e.lastFailure > kForgetAfter) e.failures = 0;
-  Clock::time_point replyAt = std::max(now, e.queueEnd);
-  if (correct) {
-    e.failures = 0;
-  } else {
-    e.failures = std::min(e.failures + 1, static_cast<int>(kMaxStep / kStep));
-    e.lastFailure = now;
-    replyAt += kStep * e.failures;
+  if (e.failures > 0) {
+    auto step = std::min<Clock::duration>(kStep * e.failures, kMaxStep);
+    Clock::time_point allowedAt = e.lastFailure + step;
+    if (now < allowedAt) return ceilMs(allowedAt - now);
+    if (globalBudget_ < 1) {
+      return std::max(std::chrono::milliseconds(1), ceilMs(std::chrono::duration<double>((1 - globalBudget_) / kGlobalPerSecond)));
+    }
   }
-  e.queueEnd = replyAt;
-  return std::chrono::duration_cast<std::chrono::milliseconds>(replyAt - now);
+  // Counted as a failure now, so that guesses arriving together are not all checked.
+  e.failures = std::min(e.failures + 1, static_cast<int>(kMaxStep / kStep));
+  e.lastFailure = now;
+  globalBudget_ = std::max(0.0, globalBudget_ - 1);
+  return std::chrono::milliseconds(0);
+}
+
+void LoginThrottle::succeeded(const std::string& address) {
+  std::lock_guard lock(mu_);
+  auto it = entries_.find(address);
+  if (it == entries_.end()) return;
+  it->second.failures = 0;
+  globalBudget_ = std::min(kGlobalBurst, globalBudget_ + 1);
 }
 
 size_t LoginThrottle::size() const {
@@ -33,10 +62,10 @@ size_t LoginThrottle::size() const {
 }
 
 void LoginThrottle::prune(Clock::time_point now) {
-  // First everything with no reply pending and no failure worth remembering; then, when still full,
-  // the address seen longest ago.
+  // First every address with no failure worth remembering; then, when still full, the address seen
+  // longest ago.
   for (auto it = entries_.begin(); it != entries_.end();) {
-    bool idle = it->second.queueEnd <= now && (it->second.failures == 0 || now - it->second.lastFailure > kForgetAfter);
+    bool idle = it->second.failures == 0 || now - it->second.lastFailure > kForgetAfter;
     it = idle ? entries_.erase(it) : std::next(it);
   }
   while (entries_.size() >= kMaxAddresses) {

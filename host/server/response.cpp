@@ -1,5 +1,6 @@
 #include "server/response.hpp"
 
+#include "common/bounded_json.hpp"
 #include "common/text.hpp"
 
 namespace lumivar {
@@ -57,8 +58,9 @@ bool isJSONContentType(const HttpRequest& req) {
 Result<nlohmann::json> decodeJSONBody(const HttpRequest& req, size_t limit) {
   if (!isJSONContentType(req)) return Error{"request body must be sent as application/json"};
   if (req.bodyTooLarge || req.body.size() > limit) return Error{"request body too large"};
-  auto value = nlohmann::json::parse(req.body, nullptr, false);
-  if (value.is_discarded()) return Error{"request body is not valid JSON"};
+  // Nesting is checked before a tree is built, whatever the route's size limit.
+  auto value = parseBoundedJSON(req.body);
+  if (!value) return Error{"request body is " + value.message()};
   return value;
 }
 

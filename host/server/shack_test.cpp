@@ -114,39 +114,61 @@ TEST(Admission, ShackListenerNeedsItsOwnHostAndTheToken) {
   }
 }
 
-TEST(LoginThrottle, OneSecondPerFailureUpToFiveAndRepliesInTurn) {
+TEST(LoginThrottle, WaitGrowsOneSecondPerFailureUpToFiveAndHoldsNothing) {
   using std::chrono::milliseconds;
   using std::chrono::seconds;
   LoginThrottle t;
   auto now = LoginThrottle::Clock::now();
-  // One guess after the other, each sent when the last reply came.
+  // One wrong guess after the other, each sent as soon as the last wait has passed.
   std::vector<milliseconds> waits;
   for (int i = 0; i < 7; ++i) {
-    auto w = t.attempt("10.0.0.9", false, now);
+    ASSERT_EQ(t.begin("10.0.0.9", now), milliseconds(0));
+    auto w = t.begin("10.0.0.9", now);  // a guess sent at once is refused, and does not count
+    EXPECT_EQ(t.begin("10.0.0.9", now), w);
     waits.push_back(w);
     now += w;
   }
   EXPECT_EQ(waits, (std::vector<milliseconds>{seconds(1), seconds(2), seconds(3), seconds(4), seconds(5), seconds(5),
                                               seconds(5)}));
-  // Another address is not slowed by this one; the right token clears the count.
-  EXPECT_EQ(t.attempt("10.0.0.10", true, now), milliseconds(0));
-  EXPECT_EQ(t.attempt("10.0.0.9", true, now), milliseconds(0));
-  EXPECT_EQ(t.attempt("10.0.0.9", false, now), seconds(1));
-
-  // Guesses sent all at once leave one after another, and a right one among them waits its turn.
-  LoginThrottle burst;
-  auto t0 = LoginThrottle::Clock::now();
-  EXPECT_EQ(burst.attempt("10.0.0.7", false, t0), seconds(1));
-  EXPECT_EQ(burst.attempt("10.0.0.7", false, t0), seconds(3));
-  EXPECT_EQ(burst.attempt("10.0.0.7", true, t0), seconds(3));
+  // Another address is checked at once; the right token clears the address's count.
+  EXPECT_EQ(t.begin("10.0.0.10", now), milliseconds(0));
+  t.succeeded("10.0.0.10");
+  now += seconds(5);
+  ASSERT_EQ(t.begin("10.0.0.9", now), milliseconds(0));
+  t.succeeded("10.0.0.9");
+  EXPECT_EQ(t.begin("10.0.0.9", now), milliseconds(0));
   // Old failures are forgotten.
-  EXPECT_EQ(burst.attempt("10.0.0.7", false, t0 + LoginThrottle::kForgetAfter + seconds(10)), seconds(1));
+  LoginThrottle old;
+  auto t0 = LoginThrottle::Clock::now();
+  old.begin("10.0.0.7", t0);
+  old.begin("10.0.0.7", t0 + seconds(1));
+  EXPECT_EQ(old.begin("10.0.0.7", t0 + seconds(2)), seconds(1));
+  EXPECT_EQ(old.begin("10.0.0.7", t0 + LoginThrottle::kForgetAfter + seconds(10)), milliseconds(0));
+}
+
+TEST(LoginThrottle, FailuresFromManyAddressesShareOneBudgetButNewAddressesAreChecked) {
+  using std::chrono::milliseconds;
+  using std::chrono::seconds;
+  LoginThrottle t;
+  auto now = LoginThrottle::Clock::now();
+  int budget = static_cast<int>(LoginThrottle::kGlobalBurst);
+  for (int i = 0; i < budget; ++i) ASSERT_EQ(t.begin("10.2.0." + std::to_string(i), now), milliseconds(0));
+  // Past their own wait, addresses with failures on record wait for the shared budget to refill.
+  now += seconds(1);
+  auto w = t.begin("10.2.0.1", now);
+  EXPECT_GT(w, milliseconds(0));
+  EXPECT_LE(w, seconds(1));
+  // A first attempt from an address with no failure is still checked (the operator's own computer).
+  EXPECT_EQ(t.begin("10.2.1.1", now), milliseconds(0));
+  // The budget refills at its rate.
+  now += seconds(2);
+  EXPECT_EQ(t.begin("10.2.0.1", now), milliseconds(0));
 }
 
 TEST(LoginThrottle, RemembersABoundedNumberOfAddresses) {
   LoginThrottle t;
   auto now = LoginThrottle::Clock::now();
-  for (size_t i = 0; i < LoginThrottle::kMaxAddresses + 50; ++i) t.attempt("10.1." + std::to_string(i), false, now);
+  for (size_t i = 0; i < LoginThrottle::kMaxAddresses + 50; ++i) t.begin("10.1." + std::to_string(i), now);
   EXPECT_LE(t.size(), LoginThrottle::kMaxAddresses);
 }
 

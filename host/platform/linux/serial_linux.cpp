@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -41,6 +42,40 @@ bool isTerminalDevice(dev_t rdev) {
   if (n <= 0) return false;
   std::string target(link, static_cast<size_t>(n));
   return target.size() >= 4 && target.compare(target.size() - 4, 4, "/tty") == 0;
+}
+
+// Terminals a GPS port must never be: /dev/tty (5:0), /dev/console (5:1), /dev/ptmx (5:2), the
+// virtual consoles /dev/tty0-63 (4:0-63), and the terminal this program runs in (its controlling
+// terminal and any terminal on its standard streams). Opening one would set the operator's own
+// terminal to raw mode at the receiver's speed.
+bool isConsoleOrOwnTerminal(dev_t rdev) {
+  unsigned maj = major(rdev);
+  unsigned min = minor(rdev);
+  if (maj == 5 && min <= 2) return true;
+  if (maj == 4 && min < 64) return true;
+  for (int fd = 0; fd <= 2; ++fd) {
+    struct stat st {};
+    if (::isatty(fd) && ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == rdev) return true;
+  }
+  // The controlling terminal: field 7 (tty_nr) of /proc/self/stat, after the command name in brackets.
+  char buf[1024];
+  int fd = ::open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  ssize_t n = ::read(fd, buf, sizeof buf - 1);
+  ::close(fd);
+  if (n <= 0) return false;
+  buf[n] = '\0';
+  const char* rest = std::strrchr(buf, ')');
+  if (!rest) return false;
+  char state = 0;
+  long ppid = 0, pgrp = 0, session = 0, ttyNr = 0;
+  if (std::sscanf(rest + 1, " %c %ld %ld %ld %ld", &state, &ppid, &pgrp, &session, &ttyNr) != 5 || ttyNr == 0) {
+    return false;
+  }
+  auto nr = static_cast<unsigned long>(ttyNr);
+  unsigned ctMajor = (nr >> 8) & 0xfff;
+  unsigned ctMinor = (nr & 0xff) | ((nr >> 12) & 0xfff00);
+  return ctMajor == maj && ctMinor == min;
 }
 
 speed_t speedFor(int64_t baud) {
@@ -133,15 +168,6 @@ class LinuxSerialPort final : public SerialPort {
   int wakeFd_;
 };
 
-std::string fileKind(mode_t mode) {
-  if (S_ISDIR(mode)) return "a directory";
-  if (S_ISREG(mode)) return "a regular file";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISSOCK(mode)) return "a socket";
-  if (S_ISBLK(mode)) return "a block device";
-  return "not a terminal";
-}
-
 }  // namespace
 
 bool pathExists(const std::string& path) {
@@ -149,16 +175,15 @@ bool pathExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
+// The refusals name the rule a port breaks and never what is at the path: whoever may try a port
+// name must not learn from the answer whether a file exists or what it is.
 Status checkSerialDevicePath(const std::string& path) {
   if (path.empty() || path.front() != '/') return Error{path + " is not an absolute device path"};
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    int err = errno;
-    if (err == ENOENT || err == ENOTDIR) return Error{path + " does not exist"};
-    return Error{path + " cannot be checked: " + errnoText(err)};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode) || !isTerminalDevice(st.st_rdev)) {
+    return Error{path + " is not a serial device"};
   }
-  if (!S_ISCHR(st.st_mode)) return Error{path + " is " + fileKind(st.st_mode) + ", not a serial device"};
-  if (!isTerminalDevice(st.st_rdev)) return Error{path + " is a character device but not a serial device"};
+  if (isConsoleOrOwnTerminal(st.st_rdev)) return Error{path + " is a console or this program's own terminal, not a serial port"};
   return {};
 }
 
@@ -179,7 +204,7 @@ Result<std::unique_ptr<SerialPort>> openSerialPort(const std::string& path, int6
   };
   // The path was checked before the open; check what was actually opened, in case it changed between.
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || !::isatty(fd)) {
+  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || !::isatty(fd) || isConsoleOrOwnTerminal(st.st_rdev)) {
     return fail("open " + path + ": not a serial device");
   }
   // The advisory lock is what keeps two programs (or this program's connection and its detection) off

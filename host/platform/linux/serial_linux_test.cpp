@@ -136,16 +136,22 @@ TEST(SerialLinux, RefusesWhatIsNotATerminalWithoutOpeningIt) {
     std::string path, error;
   };
   const std::vector<Case> cases = {
-      {"/etc/passwd", "/etc/passwd is a regular file, not a serial device"},
-      {fifo, fifo + " is a FIFO, not a serial device"},
-      {dir.path.string(), dir.path.string() + " is a directory, not a serial device"},
-      {file + "-missing", file + "-missing does not exist"},
-      {"/dev/null", "/dev/null is a character device but not a serial device"},
+      // Whatever is (or is not) at the path, the refusal says the same: it tells nothing of the file.
+      {"/etc/passwd", "/etc/passwd is not a serial device"},
+      {fifo, fifo + " is not a serial device"},
+      {dir.path.string(), dir.path.string() + " is not a serial device"},
+      {file + "-missing", file + "-missing is not a serial device"},
+      {"/dev/null", "/dev/null is not a serial device"},
       {"relative/tty", "relative/tty is not an absolute device path"},
-      {loop, loop + " cannot be checked: Too many levels of symbolic links"},
+      {loop, loop + " is not a serial device"},
   };
+  // Terminals, but the operator's: never a GPS port (where the machine has them; a container may not).
+  std::vector<Case> all = cases;
+  for (std::string console : {"/dev/tty", "/dev/console", "/dev/tty0", "/dev/ptmx"}) {
+    if (fs::exists(console)) all.push_back({console, console + " is a console or this program's own terminal, not a serial port"});
+  }
   int before = openDescriptorCount();
-  for (const auto& c : cases) {
+  for (const auto& c : all) {
     EXPECT_EQ(checkSerialDevicePath(c.path).message(), c.error);
     auto opened = openSerialPort(c.path, 4800);
     EXPECT_EQ(opened.message(), "open " + c.path + ": " + c.error);
