@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "callbook/callbook_records.hpp"
 #include "callbook/callbook_sessions.hpp"
 
@@ -113,8 +115,17 @@ TEST(CallbookRecords, WhichErrorsMeanTheSessionIsGone) {
 }
 
 TEST(CallbookRecords, SecretsAreCutOutOfTexts) {
-  EXPECT_EQ(withoutSecrets("bad p&ss word at p%26ss+word and p&ss word", {"p&ss word"}), "bad *** at *** and ***");
-  EXPECT_EQ(withoutSecrets("a key abc", {"abc", ""}), "a key abc");  // too short to tell from words
+  const std::tuple<std::string, std::string, std::string> cases[] = {
+      {"bad p&ss word at p%26ss+word and p&ss word", "p&ss word", "bad *** at *** and ***"},
+      {"echoed p%26ss%20word and p%2526", "p&ss word", "echoed *** and p%2526"},
+      {"lower case %2a%2A and %2a", "**", "lower case *** and %2a"},
+      {"every byte encoded: %61%62%63!", "abc", "every byte encoded: ***!"},
+      {"a key abc", "abc", "a key ***"},       // short secrets too
+      {"x=7&y=77", "7", "x=***&y=******"},     // however much of the text they take
+      {"cut off at the end: p%2", "p&", "cut off at the end: p%2"},
+      {"nothing to hide", "", "nothing to hide"},
+  };
+  for (const auto& [text, secret, want] : cases) EXPECT_EQ(withoutSecrets(text, {secret}), want) << text;
 }
 
 }  // namespace

@@ -55,12 +55,52 @@ bool containsAny(const std::string& text, std::initializer_list<const char*> wor
 
 }  // namespace
 
+namespace {
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The length of the copy of `secret` that starts at `pos` in `text`, in any form a service may echo
+// it: each byte as itself, percent-encoded with hexadecimal digits of either case, or a space as '+'.
+// 0 when there is none.
+size_t secretCopyAt(std::string_view text, size_t pos, std::string_view secret) {
+  size_t at = pos;
+  for (char want : secret) {
+    if (at >= text.size()) return 0;
+    if (text[at] == want) {
+      at += 1;
+    } else if (want == ' ' && text[at] == '+') {
+      at += 1;
+    } else if (text[at] == '%' && at + 2 < text.size() && hexValue(text[at + 1]) >= 0 && hexValue(text[at + 2]) >= 0 &&
+               static_cast<char>(hexValue(text[at + 1]) * 16 + hexValue(text[at + 2])) == want) {
+      at += 3;
+    } else {
+      return 0;
+    }
+  }
+  return at - pos;
+}
+
+}  // namespace
+
 std::string withoutSecrets(std::string text, std::initializer_list<std::string_view> secrets) {
   for (std::string_view secret : secrets) {
-    if (secret.size() < 4) continue;
-    text = replaceAll(text, secret, "***");
-    std::string encoded = formEncode(secret);
-    if (encoded != secret) text = replaceAll(text, encoded, "***");
+    if (secret.empty()) continue;
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+      if (size_t n = secretCopyAt(text, i, secret); n > 0) {
+        out += "***";
+        i += n;
+      } else {
+        out += text[i++];
+      }
+    }
+    text = std::move(out);
   }
   return text;
 }
@@ -86,8 +126,9 @@ Result<std::string> ensureQRZSession(appRuntime& rt, bool force, const FetchCont
   QRZSession session = readQRZReply(*doc).Session;
   if (session.Key.empty()) {
     std::string reason = session.Error.empty() ? "no session key in the reply" : session.Error;
+    std::string message = withoutSecrets(session.Message, {cred.password});
     return loginFailed(rt, kQRZKey, cred.user, withoutSecrets("QRZ login failed: " + reason, {cred.password}),
-                       &session.Message);
+                       &message);
   }
   {
     std::lock_guard lock(rt.callbookMu);

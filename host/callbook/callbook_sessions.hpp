@@ -73,8 +73,9 @@ callbookProviderStatus providerStatusCopy(appRuntime& rt, const std::string& key
 /** A copy of the whole status map. */
 std::map<std::string, callbookProviderStatus> callbookStatusCopy(appRuntime& rt);
 
-/** The text with every copy of each secret (as written and as form-encoded) replaced by "***".
- *  Secrets shorter than 4 characters are left alone: they cannot be told apart from ordinary words. */
+/** The text with every copy of each secret replaced by "***": as written, and in any form a service
+ *  may echo it (percent-encoded with either case of hexadecimal digits, '+' for a space, any mix).
+ *  A secret of any length is removed, even where a short one makes the text hard to read. */
 std::string withoutSecrets(std::string text, std::initializer_list<std::string_view> secrets);
 
 }  // namespace lumivar

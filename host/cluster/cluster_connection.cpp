@@ -79,6 +79,10 @@ struct ClusterConnection::Impl {
   bool tls = false;
   bool dialTimedOut = false;
   bool atEnd = false;  // reader only: the node closed the stream after a last unterminated line
+  // Reader only: a line longer than the buffer was passed on cut; the rest of it, up to its line feed,
+  // is dropped (skipTail), and the read that dropped it is not a line of its own (droppedTail).
+  bool skipTail = false;
+  bool droppedTail = false;
   std::thread ioThread;
 
   mutable std::mutex mu;  // guards closed and closeReason
@@ -247,6 +251,15 @@ Status ClusterConnection::writeLine(std::string_view line, std::chrono::steady_c
 }
 
 clusterReadResult ClusterConnection::readLine() {
+  for (;;) {
+    clusterReadResult r = readOnce();
+    if (!impl_->droppedTail) return r;
+    impl_->droppedTail = false;  // the tail of a cut line: not a line of its own
+    if (r.kind != clusterReadResult::Line) return r;
+  }
+}
+
+clusterReadResult ClusterConnection::readOnce() {
   Impl& m = *impl_;
   auto closedResult = [&m]() {
     std::string why = m.reason();
@@ -261,6 +274,10 @@ clusterReadResult ClusterConnection::readLine() {
     auto take = [&m](size_t n) {
       std::string line(asio::buffers_begin(m.input.data()), asio::buffers_begin(m.input.data()) + n);
       m.input.consume(n);
+      if (m.skipTail) {
+        m.skipTail = false;
+        m.droppedTail = true;
+      }
       if (!line.empty() && line.back() == '\n') line.pop_back();
       if (!line.empty() && line.back() == '\r') line.pop_back();
       return line;
@@ -270,8 +287,13 @@ clusterReadResult ClusterConnection::readLine() {
         if (!ec) return done->set_value({clusterReadResult::Line, take(n)});
         if (m.isClosed()) return done->set_value(closedResult());
         if (ec == asio::error::not_found) {
-          return done->set_value(
-              {clusterReadResult::Failed, "cluster line longer than " + std::to_string(kClusterLineLimit) + " bytes"});
+          // A node line longer than any real one: the first part goes on as a line, the rest is
+          // dropped, and the session goes on.
+          bool continuing = m.skipTail;
+          std::string head = take(m.input.size());
+          m.skipTail = true;
+          if (continuing) m.droppedTail = true;
+          return done->set_value({clusterReadResult::Line, std::move(head)});
         }
         if (ec == asio::error::eof || ec == ssl::error::stream_truncated) {
           // A last line without a line feed still counts as a line.

@@ -52,7 +52,8 @@ class ClusterConnection {
    *  written line cannot be taken back. One write at a time: callers hold clusterWriteMu. */
   Status writeLine(std::string_view line, std::chrono::steady_clock::time_point deadline);
 
-  /** The next line from the node. For the session's reader only. */
+  /** The next line from the node. A line longer than kClusterLineLimit comes cut to that length (the
+   *  rest of it is dropped). For the session's reader only. */
   clusterReadResult readLine();
 
   /** Waits `d`; false when the connection was closed meanwhile. */
@@ -64,6 +65,7 @@ class ClusterConnection {
   bool isClosed() const;
 
  private:
+  clusterReadResult readOnce();
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -199,12 +199,11 @@ Status applyClusterOverrides(clusterSessionConfig& s, const nlohmann::json& body
 }
 
 Status validateClusterSettings(const clusterSessionConfig& s) {
-  // Both are written as they stand, so a line break at an end would still reach the node as a line.
-  if (hasLineBreak(s.loginName) || hasLineBreak(s.password)) {
-    return Error{kInvalidClusterSettings};
-  }
+  // Each is written as one line: a control character (a break, a NUL that ends a C string on the
+  // node, a Unicode line separator) could make it more than one, or something else.
+  if (!isPrintableText(s.loginName) || !isPrintableText(s.password)) return Error{kInvalidClusterSettings};
   for (const auto& c : splitPostLogin(s.postLogin)) {
-    if (hasLineBreak(c)) return Error{kInvalidClusterSettings};
+    if (!isPrintableText(c)) return Error{kInvalidClusterSettings};
   }
   if (trimSpace(s.host).empty() || s.port < 1 || s.port > 65535) return Error{kInvalidClusterHostPort};
   return {};

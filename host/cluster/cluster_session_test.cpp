@@ -238,20 +238,20 @@ TEST_F(ClusterSessionTest, NodeClosingTheStreamEndsTheSession) {
   ASSERT_TRUE(waitForState("login_sent"));
 }
 
-TEST_F(ClusterSessionTest, LinesAreCappedAt64KiB) {
+TEST_F(ClusterSessionTest, AnOverlongLineIsCutAndTheSessionGoesOn) {
   LineServer server;
   useServer(server);
   ASSERT_EQ(connect().status, 200);
   ASSERT_TRUE(waitForState("login_sent"));
-  server.send(std::string(65536, 'x') + "\n");
-  ASSERT_TRUE(waitUntil([&] { return events("console").size() == 1; }));
-  EXPECT_EQ(events("console")[0].raw.size(), 65536u);
-
-  server.send(std::string(65537, 'y') + "\n");
-  ASSERT_TRUE(waitUntil([&] { return state() == "disconnected" && !connected(); }));
-  EXPECT_EQ(lastError(), "cluster line longer than 65536 bytes");
-  EXPECT_TRUE(waitUntil([&] { return server.clientGone(); }));
-  EXPECT_EQ(events("console").size(), 1u);
+  // 100 kB without a line end in between, then an ordinary line.
+  server.send(std::string(100000, 'y') + "\n73 de GB7MBC\n");
+  ASSERT_TRUE(waitUntil([&] { return events("console").size() == 2; }));
+  auto console = events("console");
+  EXPECT_EQ(console[0].raw.substr(0, 100), std::string(100, 'y'));
+  EXPECT_NE(console[0].raw.find("[cut from 65536 bytes]"), std::string::npos);  // the event keeps less still
+  EXPECT_EQ(console[1].raw, "73 de GB7MBC");
+  EXPECT_TRUE(connected());
+  EXPECT_EQ(lastError(), "");
 }
 
 TEST_F(ClusterSessionTest, CommandsGoOutAsOneLineEach) {

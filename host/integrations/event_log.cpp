@@ -5,6 +5,7 @@
 #include "common/clock.hpp"
 #include "common/text.hpp"
 #include "config/app_config.hpp"
+#include "integrations/event_bounds.hpp"
 #include "integrations/logger_contact.hpp"
 #include "server/app_runtime.hpp"
 
@@ -38,6 +39,11 @@ void appRuntime::addEvent(const std::string& time, const std::string& source, co
   // released, so this call never holds both.
   std::optional<nlohmann::json> contact;
   if (loggerSourceKeys().count(toLower(source)) != 0) contact = normalizeLoggerContact(e.data);
+  boundEventPayload(e.data, e.raw);  // after the contact is taken from the whole data
+  if (contact) {
+    std::string none;
+    boundEventPayload(*contact, none);
+  }
   std::string stamp = e.time;
   {
     std::unique_lock lock(mu);

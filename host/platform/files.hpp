@@ -24,7 +24,9 @@ Status writeFileAtomic(const std::string& path, std::string_view data, unsigned 
 Result<std::FILE*> openPrivateAppend(const std::string& path);
 
 /** Removes the regular files of this user in `dir` whose names begin with `prefix` and that were last
- *  written more than `minAgeSeconds` ago; links and other users' files stay. Returns how many went. */
+ *  written more than `minAgeSeconds` ago, or whose writer (the process id the temporary-file writers
+ *  put after the prefix) no longer runs, whatever their age; links and other users' files stay.
+ *  Returns how many went. */
 int removeOwnStaleFiles(const std::string& dir, const std::string& prefix, int minAgeSeconds);
 
 /** Permission bits of `path`, or -1 when it cannot be read. */

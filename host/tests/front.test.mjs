@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
 import net from 'node:net';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { readFileSync, writeFileSync, existsSync, utimesSync } from 'node:fs';
 import path from 'node:path';
 import { makeHome, freePort, startHost, parseResponses, withHost } from './helpers/host.mjs';
@@ -213,7 +213,12 @@ test('start-up hygiene: a FIFO at the log path does not hang start-up; stale sav
     const stale = path.join(dir, 'integration-config.json.tmp-Ab12Cd');
     const fresh = path.join(dir, 'integration-config.json.tmp-Ef34Gh');
     const foreign = path.join(dir, 'notes.tmp-Ab12Cd');
-    for (const f of [stale, fresh, foreign]) writeFileSync(f, '{"port":1}');
+    // Written just now by a save whose process was killed (whatever the age, its owner is gone), and
+    // by one whose process still runs.
+    const deadPid = spawnSync(process.execPath, ['-e', '']).pid;
+    const orphan = path.join(dir, `integration-config.json.tmp-${deadPid}-Ij56Kl`);
+    const running = path.join(dir, `integration-config.json.tmp-${process.pid}-Mn78Op`);
+    for (const f of [stale, fresh, foreign, orphan, running]) writeFileSync(f, '{"port":1}');
     const old = new Date(Date.now() - 3600e3);
     utimesSync(stale, old, old);
     utimesSync(foreign, old, old);
@@ -226,6 +231,8 @@ test('start-up hygiene: a FIFO at the log path does not hang start-up; stale sav
       assert.equal(existsSync(stale), false);
       assert.equal(existsSync(fresh), true);
       assert.equal(existsSync(foreign), true);
+      assert.equal(existsSync(orphan), false);
+      assert.equal(existsSync(running), true);
     } finally {
       host.proc.kill('SIGTERM');
       const stopped = await Promise.race([host.exited, sleep(8000).then(() => 'still running')]);

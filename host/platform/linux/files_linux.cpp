@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,22 @@
 namespace lumivar::platform {
 
 namespace {
+
+// Temporary files carry the writer's process id ("<pid>-" before their random part), so that a file
+// left by a writer killed mid-save can be told from one another running process is still writing.
+std::string ownerTag() { return std::to_string(::getpid()) + "-"; }
+
+// The process id at the start of `rest` ("1234-…"), or 0 when it has none.
+pid_t ownerOf(std::string_view rest) {
+  size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash > 9) return 0;
+  pid_t pid = 0;
+  for (char c : rest.substr(0, dash)) {
+    if (c < '0' || c > '9') return 0;
+    pid = pid * 10 + (c - '0');
+  }
+  return pid;
+}
 
 Error sysError(const std::string& what, const std::string& path, int err) {
   return Error{what + " " + path + ": " + std::strerror(err)};
@@ -59,7 +76,7 @@ Status ensureDir(const std::string& dir, unsigned mode) {
 }
 
 Status writeFileAtomic(const std::string& path, std::string_view data, unsigned mode) {
-  std::string tmpl = path + ".tmp-XXXXXX";
+  std::string tmpl = path + ".tmp-" + ownerTag() + "XXXXXX";
   int fd = ::mkstemp(tmpl.data());
   if (fd < 0) return sysError("create temporary file for", path, errno);
   auto fail = [&](Status st) {
@@ -119,7 +136,12 @@ int removeOwnStaleFiles(const std::string& dir, const std::string& prefix, int m
     if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) continue;
     struct stat st {};
     if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || now - st.st_mtime <= minAgeSeconds) continue;
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    bool ownerGone = false;
+    if (auto owner = ownerOf(name.substr(prefix.size())); owner > 0 && owner != ::getpid()) {
+      ownerGone = ::kill(owner, 0) != 0 && errno == ESRCH;
+    }
+    if (!ownerGone && now - st.st_mtime <= minAgeSeconds) continue;
     if (::unlinkat(::dirfd(d), e->d_name, 0) == 0) ++removed;
   }
   ::closedir(d);
@@ -127,7 +149,7 @@ int removeOwnStaleFiles(const std::string& dir, const std::string& prefix, int m
 }
 
 Result<std::unique_ptr<UniqueFile>> UniqueFile::create(const std::string& prefix, unsigned mode) {
-  std::string tmpl = prefix + "XXXXXX";
+  std::string tmpl = prefix + ownerTag() + "XXXXXX";
   int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
   if (fd < 0) return sysError("create", prefix, errno);
   if (::fchmod(fd, mode) != 0) {
