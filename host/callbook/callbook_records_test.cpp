@@ -120,8 +120,8 @@ TEST(CallbookRecords, SecretsAreCutOutOfTexts) {
       {"echoed p%26ss%20word and p%2526", "p&ss word", "echoed *** and p%2526"},
       {"lower case %2a%2A and %2a", "**", "lower case *** and %2a"},
       {"every byte encoded: %61%62%63!", "abc", "every byte encoded: ***!"},
-      {"a key abc", "abc", "a key ***"},       // short secrets too
-      {"x=7&y=77", "7", "x=***&y=******"},     // however much of the text they take
+      {"a key abc", "abc", "a key ***"},    // short secrets too
+      {"x=7&y=77", "7", "x=***&y=******"},  // however much of the text they take
       {"cut off at the end: p%2", "p&", "cut off at the end: p%2"},
       {"nothing to hide", "", "nothing to hide"},
   };

@@ -51,12 +51,16 @@ TEST(ClusterText, LoginTextsArePrintableOnly) {
       {std::string("K1\0ABC", 6), false},
       {"K1\tABC", false},
       {"K1\x7F", false},
-      {"K1\xC2\x85" "ABC", false},      // U+0085 NEXT LINE
-      {"K1\xE2\x80\xA8" "ABC", false},  // U+2028 LINE SEPARATOR
-      {"K1\xE2\x80\xA9", false},        // U+2029
-      {"K1\xFF", false},                // not UTF-8
-      {"K1\xC0\x8A", false},            // an overlong line feed
-      {"K1\xE2\x80", false},            // cut short
+      {"K1\xC2\x85"
+       "ABC",
+       false},  // U+0085 NEXT LINE
+      {"K1\xE2\x80\xA8"
+       "ABC",
+       false},                    // U+2028 LINE SEPARATOR
+      {"K1\xE2\x80\xA9", false},  // U+2029
+      {"K1\xFF", false},          // not UTF-8
+      {"K1\xC0\x8A", false},      // an overlong line feed
+      {"K1\xE2\x80", false},      // cut short
   };
   for (const auto& [text, printable] : cases) EXPECT_EQ(isPrintableText(text), printable) << text;
 }

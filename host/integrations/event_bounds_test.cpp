@@ -25,11 +25,14 @@ TEST(EventBounds, TextsAreCutWholeCharactersWithinTheirJSONSize) {
       {"one byte over", std::string(kEventRawLimit + 1, 'a'), true},
       {"control bytes count as their escapes", std::string(kEventRawLimit / 2, '\x01'), true},
       {"quotes count double", std::string(kEventRawLimit, '"'), true},
-      {"multi-byte characters are not split", std::string(1, 'x') + [] {
-         std::string s;
-         for (int i = 0; i < 1000; ++i) s += "\xE2\x82\xAC";  // €
-         return s;
-       }(), true},
+      {"multi-byte characters are not split",
+       std::string(1, 'x') +
+           [] {
+             std::string s;
+             for (int i = 0; i < 1000; ++i) s += "\xE2\x82\xAC";  // €
+             return s;
+           }(),
+       true},
   };
   for (const auto& c : cases) {
     std::string out = cutEventText(c.text, kEventRawLimit);

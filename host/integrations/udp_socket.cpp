@@ -88,7 +88,8 @@ Result<std::shared_ptr<udpSocket>> udpSocket::bind(const std::string& address, i
   // these listeners ask for no token. Checked on the resolved address, so that no name and no
   // endpoint that sets a module's address gets round it.
   auto bound = ep->address();
-  if (bound.is_v6() && bound.to_v6().is_v4_mapped()) bound = asio::ip::make_address_v4(asio::ip::v4_mapped, bound.to_v6());
+  if (bound.is_v6() && bound.to_v6().is_v4_mapped())
+    bound = asio::ip::make_address_v4(asio::ip::v4_mapped, bound.to_v6());
   if (bound.is_unspecified()) return Error{"All-interface binding is refused"};
   auto state = std::make_unique<State>();
   auto& sock = state->socket;

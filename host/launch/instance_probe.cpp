@@ -8,6 +8,7 @@
 
 #include "common/clock.hpp"
 #include "common/text.hpp"
+#include "launch/instance_key.hpp"
 
 namespace lumivar {
 
@@ -52,10 +53,11 @@ Result<SplitURL> splitHTTPURL(const std::string& url) {
 struct Reply {
   int status = 0;
   std::string body;
+  std::string proof;  // the instance-proof header, when the request carried a challenge
 };
 
 // One GET over a fresh connection, the whole exchange (connect, request, reply) within `timeout`.
-Result<Reply> getOnce(const std::string& url, std::chrono::milliseconds timeout) {
+Result<Reply> getOnce(const std::string& url, std::chrono::milliseconds timeout, const std::string& challenge = "") {
   auto parts = splitHTTPURL(url);
   if (!parts) return Error{parts.message()};
   auto fail = [&](const beast::error_code& ec) { return Error{"Get " + quoteText(url) + ": " + ec.message()}; };
@@ -68,6 +70,7 @@ Result<Reply> getOnce(const std::string& url, std::chrono::milliseconds timeout)
   http::request<http::empty_body> req{http::verb::get, parts->target, 11};
   req.set(http::field::host, parts->hostField);
   req.keep_alive(false);
+  if (!challenge.empty()) req.set(kInstanceChallengeHeader, challenge);
   beast::flat_buffer buffer;
   http::response_parser<http::string_body> parser;
   parser.body_limit(kMaxReplyBody);
@@ -91,6 +94,8 @@ Result<Reply> getOnce(const std::string& url, std::chrono::milliseconds timeout)
   Reply reply;
   reply.status = static_cast<int>(parser.get().result_int());
   reply.body = std::move(parser.get().body());
+  if (auto it = parser.get().find(kInstanceProofHeader); it != parser.get().end())
+    reply.proof = std::string(it->value());
   return reply;
 }
 
@@ -115,11 +120,13 @@ Status waitForServerReady(const std::string& url, std::chrono::milliseconds limi
   return Error{"local integration server was not ready within " + formatMillis(limit) + ": " + last};
 }
 
-Result<analyzerProbe> probeExistingAnalyzer(const std::string& base, std::chrono::milliseconds timeout) {
+Result<analyzerProbe> probeExistingAnalyzer(const std::string& base, std::chrono::milliseconds timeout,
+                                            const std::string& instanceKey) {
   if (timeout <= std::chrono::milliseconds::zero()) timeout = std::chrono::seconds(1);
   std::string root = base;
   while (!root.empty() && root.back() == '/') root.pop_back();
-  auto res = getOnce(root + "/api/version", timeout);
+  std::string challenge = instanceKey.empty() ? std::string() : newInstanceChallenge();
+  auto res = getOnce(root + "/api/version", timeout, challenge);
   if (!res) return Error{res.message()};
   if (res->status != 200) return Error{"existing listener returned HTTP " + std::to_string(res->status)};
   std::string body = res->body.substr(0, 65536);
@@ -131,6 +138,11 @@ Result<analyzerProbe> probeExistingAnalyzer(const std::string& base, std::chrono
   };
   analyzerProbe probe{text("name"), text("version"), text("mode"), text("bind"), text("launch_url")};
   if (probe.Name.empty() || probe.Mode.empty()) return Error{"listener is not a recognized ORVEX analyzer instance"};
+  auto parts = splitHTTPURL(root);
+  std::string address = parts ? parts->hostField : std::string();
+  if (!instanceKey.empty() && !instanceProofMatches(instanceProof(instanceKey, challenge, address), res->proof)) {
+    return Error{"listener is an instance of another user"};
+  }
   return probe;
 }
 

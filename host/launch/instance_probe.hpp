@@ -22,7 +22,10 @@ struct analyzerProbe {
 Status waitForServerReady(const std::string& url, std::chrono::milliseconds limit);
 
 /** GET base + "/api/version" with the time-out (1 second when not positive); an error unless the reply
- *  names a product and a mode. */
-Result<analyzerProbe> probeExistingAnalyzer(const std::string& base, std::chrono::milliseconds timeout);
+ *  names a product and a mode. With a per-user instance key the request carries a fresh challenge, and
+ *  an instance that does not answer it with the proof for that key (another user's, or one that
+ *  cannot prove anything) is an error as well. */
+Result<analyzerProbe> probeExistingAnalyzer(const std::string& base, std::chrono::milliseconds timeout,
+                                            const std::string& instanceKey = "");
 
 }  // namespace lumivar

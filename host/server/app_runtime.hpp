@@ -93,6 +93,9 @@ class appRuntime {
   Clock::duration windowStaleAfter = std::chrono::seconds(120);
 
   std::string configPath;  // set once
+  /** The per-user instance key (set once at start, before serving; empty: this instance proves
+   *  nothing and no other process of the user hands over to it). */
+  std::string instanceKey;
   /** The one outbound HTTP client (safe for concurrent use); made with the runtime. */
   std::shared_ptr<IntegrationHTTPClient> httpClient;
   /** ORVEX_BROWSER_MODE, normalised, when it replaced the configured browser-launch mode for this run

@@ -123,10 +123,14 @@ namespace {
 // the ones whose handler runs.
 int evictionRank(const Connection& c) {
   switch (c.state()) {
-    case ConnState::Waiting: return 0;
-    case ConnState::Handling: return c.held() ? 1 : 3;
-    case ConnState::Closed: return 4;
-    default: return 2;
+    case ConnState::Waiting:
+      return 0;
+    case ConnState::Handling:
+      return c.held() ? 1 : 3;
+    case ConnState::Closed:
+      return 4;
+    default:
+      return 2;
   }
 }
 

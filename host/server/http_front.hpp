@@ -43,9 +43,9 @@ inline constexpr size_t kMaxConnectionsPerAddress = 32;
 struct FrontOptions {
   int ioThreads = 0;  // 0: half the processor cores, at least 2 and at most 4
   int workerThreads = 8;
-  size_t maxConnections = kMaxConnections;  // on the loopback listener
+  size_t maxConnections = kMaxConnections;                            // on the loopback listener
   size_t maxOtherListenerConnections = kMaxOtherListenerConnections;  // on each other listener
-  size_t maxConnectionsPerAddress = kMaxConnectionsPerAddress;  // from one address other than loopback
+  size_t maxConnectionsPerAddress = kMaxConnectionsPerAddress;        // from one address other than loopback
 };
 
 class HttpFront {

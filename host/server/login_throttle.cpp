@@ -38,7 +38,8 @@ std::chrono::milliseconds LoginThrottle::begin(const std::string& address, Clock
     Clock::time_point allowedAt = e.lastFailure + step;
     if (now < allowedAt) return ceilMs(allowedAt - now);
     if (globalBudget_ < 1) {
-      return std::max(std::chrono::milliseconds(1), ceilMs(std::chrono::duration<double>((1 - globalBudget_) / kGlobalPerSecond)));
+      auto refillMs = static_cast<int64_t>(std::ceil((1 - globalBudget_) / kGlobalPerSecond * 1000));
+      return std::chrono::milliseconds(std::max<int64_t>(1, refillMs));
     }
   }
   // Counted as a failure now, so that guesses arriving together are not all checked.

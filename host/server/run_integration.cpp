@@ -18,6 +18,7 @@
 #include "integrations/logger_control.hpp"
 #include "launch/browser_mode.hpp"
 #include "launch/identity.hpp"
+#include "launch/instance_key.hpp"
 #include "launch/instance_probe.hpp"
 #include "launch/native_window.hpp"
 #include "launch/paths.hpp"
@@ -53,8 +54,11 @@ struct ServerParts {
 // Another process listens on the configured port. When it is this program in the same mode, open a
 // window onto it and report that this process has nothing more to do.
 std::optional<Status> handOverToRunningInstance(const std::string& mode, const std::string& address,
-                                                const std::string& browserMode) {
-  auto probe = probeExistingAnalyzer("http://" + address, kProbeTimeout);
+                                                const std::string& browserMode, const std::string& instanceKey) {
+  // Without a key of our own nothing can show that the listener runs for this user: start our own.
+  if (instanceKey.empty()) return std::nullopt;
+  auto probe = probeExistingAnalyzer("http://" + address, kProbeTimeout, instanceKey);
+  if (!probe) spdlog::info("not handing over to the listener at {}: {}", address, probe.message());
   if (!probe || probe->Name != kProductName || probe->Mode != mode) return std::nullopt;
   spdlog::info("existing {} server {} version {} is ready; reopening it", mode, probe->Bind, probe->Version);
   std::string url = "http://" + address + "/?mode=" + mode;
@@ -137,6 +141,11 @@ Status runIntegration(const std::string& mode) {
     rt.browserModeOverride = loaded.cfg.BrowserLaunchMode;
     rt.cfg.BrowserLaunchMode = loaded.fileBrowserLaunchMode;
   }
+  if (auto key = loadInstanceKey(appDataDir()); key) {
+    rt.instanceKey = *key;
+  } else {
+    spdlog::info("instance key unavailable ({}); this instance will not take over another's start", key.message());
+  }
   rt.windowCloseGrace = timings().windowCloseGrace;
   rt.windowStaleAfter = timings().windowStaleAfter;
   rt.gpsTiming.reconnectFirst = timings().gpsReconnectFirst;
@@ -149,7 +158,8 @@ Status runIntegration(const std::string& mode) {
   int port = chooseLoopbackPort(loaded.cfg.Port);
   auto bound = parts->front->bindLoopback(port);
   if (!bound) {
-    auto handed = handOverToRunningInstance(mode, "127.0.0.1:" + std::to_string(port), loaded.cfg.BrowserLaunchMode);
+    auto handed = handOverToRunningInstance(mode, "127.0.0.1:" + std::to_string(port), loaded.cfg.BrowserLaunchMode,
+                                            rt.instanceKey);
     if (handed) {
       delete parts;
       return *handed;

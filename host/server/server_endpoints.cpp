@@ -7,6 +7,7 @@
 #include "config/config_json.hpp"
 #include "gps/gps_supervisor.hpp"
 #include "launch/identity.hpp"
+#include "launch/instance_key.hpp"
 #include "server/app_runtime.hpp"
 #include "server/response.hpp"
 #include "services/network_evidence.hpp"
@@ -37,8 +38,16 @@ void handleReady(appRuntime& rt, const HttpRequest& req, HttpResponse& res) {
   if (!launchURL.empty()) res.setHeader("X-ORVEX-Launch-URL", launchURL);
 }
 
-void handleVersion(appRuntime& rt, const HttpRequest&, HttpResponse& res) {
+void handleVersion(appRuntime& rt, const HttpRequest& req, HttpResponse& res) {
   JSONMembers out;
+  // A starting process of this program asks whether this instance runs for its user.
+  if (std::string challenge = req.header(kInstanceChallengeHeader); !challenge.empty()) {
+    std::string address = (req.localAddr.find(':') != std::string::npos ? "[" + req.localAddr + "]" : req.localAddr) +
+                          ":" + std::to_string(req.localPort);
+    if (std::string proof = instanceProof(rt.instanceKey, challenge, address); !proof.empty()) {
+      res.setHeader(kInstanceProofHeader, proof);
+    }
+  }
   {
     std::shared_lock lock(rt.mu);
     out["mode"] = rt.mode;

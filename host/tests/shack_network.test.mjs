@@ -146,25 +146,24 @@ test('a foreign Host or Origin is refused even with the cookie (DNS rebinding)',
   });
 });
 
-test('wrong tokens are answered more slowly each time, without holding up other requests', { skip }, async () => {
+test('after a wrong token the next guess waits longer each time, refused at once with Retry-After', { skip }, async () => {
   await withLANHost({}, async ({ port, home }) => {
     const addr = lan.stationAddrs[0];
-    // One guess after the other: at least 1 s, then 2 s.
-    for (const least of [1000, 2000]) {
-      const r = await remote(addr, port, '/login', form('not-it'));
-      assert.deepEqual([r.status, r.body], [401, 'Invalid station token\n']);
-      assert.ok(r.ms >= least - 50, `wrong token answered after ${r.ms} ms`);
+    // Each wrong token is answered at once; a guess sent before the wait has passed is refused unread.
+    for (const wait of [1, 2]) {
+      const wrong = await remote(addr, port, '/login', form('not-it'));
+      assert.deepEqual([wrong.status, wrong.body], [401, 'Invalid station token\n']);
+      const early = await remote(addr, port, '/login', form('not-it'));
+      assert.equal(early.status, 429);
+      assert.equal(early.headers['retry-after'], String(wait));
+      assert.ok(early.ms < 1000, `the refusal took ${early.ms} ms`);
+      await new Promise((r) => setTimeout(r, wait * 1000 + 100));
     }
-    // Guesses sent together wait in turn; meanwhile the server answers everything else.
-    const abort = new AbortController();
-    const guesses = Array.from({ length: 6 }, () => remote(addr, port, '/login', { ...form('still-not'), signal: abort.signal }).catch(() => null));
-    const firstGuess = Promise.race(guesses).then(() => Date.now());
-    const ready = await remote(addr, port, '/api/ready');
-    const readyAt = Date.now();
-    assert.equal(ready.status, 204);
-    assert.ok(readyAt <= (await firstGuess), 'the readiness check waited behind a slowed login');
-    abort.abort();
-    await Promise.all(guesses);
+    // Guesses sent together: all answered at once, and nothing else waits behind them.
+    const guesses = await Promise.all(Array.from({ length: 6 }, () => remote(addr, port, '/login', form('still-not'))));
+    assert.equal(guesses.filter((g) => g.status === 401).length, 1);
+    assert.equal(guesses.filter((g) => g.status === 429).length, 5);
+    assert.equal((await remote(addr, port, '/api/ready')).status, 204);
     // An oversized form is not read.
     const big = await remote(addr, port, '/login', form('x'.repeat(4096)));
     assert.equal(big.status, 413);

@@ -183,7 +183,8 @@ Status checkSerialDevicePath(const std::string& path) {
   if (::stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode) || !isTerminalDevice(st.st_rdev)) {
     return Error{path + " is not a serial device"};
   }
-  if (isConsoleOrOwnTerminal(st.st_rdev)) return Error{path + " is a console or this program's own terminal, not a serial port"};
+  if (isConsoleOrOwnTerminal(st.st_rdev))
+    return Error{path + " is a console or this program's own terminal, not a serial port"};
   return {};
 }
 

@@ -148,7 +148,8 @@ TEST(SerialLinux, RefusesWhatIsNotATerminalWithoutOpeningIt) {
   // Terminals, but the operator's: never a GPS port (where the machine has them; a container may not).
   std::vector<Case> all = cases;
   for (std::string console : {"/dev/tty", "/dev/console", "/dev/tty0", "/dev/ptmx"}) {
-    if (fs::exists(console)) all.push_back({console, console + " is a console or this program's own terminal, not a serial port"});
+    if (fs::exists(console))
+      all.push_back({console, console + " is a console or this program's own terminal, not a serial port"});
   }
   int before = openDescriptorCount();
   for (const auto& c : all) {
