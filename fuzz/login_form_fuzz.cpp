@@ -32,10 +32,15 @@ void check(bool ok) {
 }
 
 HttpResponse postLogin(appRuntime& rt, std::string body) {
+  // Each attempt from an address of its own, so that the slow-down after a wrong token (which answers
+  // an address's next guess with 429) does not decide what is checked here.
+  static uint32_t next = 0;
+  uint32_t n = ++next % 0xFFFFFF;
   HttpRequest req;
   req.method = "POST";
   req.path = "/login";
-  req.remoteAddr = "127.0.0.1";
+  req.remoteAddr =
+      "127." + std::to_string(n >> 16) + "." + std::to_string((n >> 8) & 0xFF) + "." + std::to_string(n & 0xFF);
   req.localAddr = "127.0.0.1";
   req.localPort = 17835;
   req.setHeader("Host", "127.0.0.1:17835");

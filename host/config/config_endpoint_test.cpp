@@ -220,12 +220,16 @@ TEST(ConfigEndpoint, TokenIsClearedOnlyOnRequest) {
 TEST(ConfigEndpoint, ConnectorFailuresGoIntoTheMessage) {
   Fixture f;
   json sent = f.get();
-  sent["modules"]["wsjtx"] = {{"enabled", true}, {"address", "127.0.0.1"}, {"port", 70000}};
+  // An address this computer does not have (TEST-NET-1): the listener cannot bind it.
+  sent["modules"]["wsjtx"] = {{"enabled", true}, {"address", "192.0.2.1"}, {"port", 2237}};
   auto res = f.call("POST", sent.dump());
   ASSERT_EQ(res.status, 200);
-  EXPECT_EQ(json::parse(res.body)["message"],
-            "Configuration saved and enabled services were applied immediately. One or more optional connectors "
-            "need attention: wsjtx: invalid UDP port");
+  EXPECT_EQ(json::parse(res.body)["message"].get<std::string>().rfind(
+                "Configuration saved and enabled services were applied immediately. One or more optional connectors "
+                "need attention: wsjtx: bind 192.0.2.1:2237: ",
+                0),
+            0u)
+      << res.body;
   f.rt.closeAll();
 }
 
@@ -243,7 +247,7 @@ TEST(ConfigEndpoint, UnpluggedReceiverIsSavedAndItsConnectFailureGoesIntoTheMess
   ASSERT_EQ(res.status, 200) << res.body;
   EXPECT_EQ(json::parse(res.body)["message"],
             "Configuration saved and enabled services were applied immediately. GPS needs attention: /dev/ttyUSB97 "
-            "does not exist");
+            "is not a serial device");
   EXPECT_TRUE(loadConfig(f.path).GPSAutoConnect);
   f.rt.closeAll();
 }

@@ -86,8 +86,8 @@ TEST_F(EndpointFixture, ConnectRefusesBadRequestsWithoutOpeningAnything) {
       {R"({"port": ")" + tty + R"("})", "unsupported GPS baud rate"},
       {R"({"port": "/etc/passwd", "baud": 4800})", "/etc/passwd is not a serial device"},
       {R"({"port": ")" + fifo + R"(", "baud": 4800})", fifo + " is not a serial device"},
-      {R"({"port": ")" + dir.string() + R"(", "baud": 4800})", dir.string() + " is a directory, not a serial device"},
-      {R"({"port": "/dev/gps-missing", "baud": 4800})", "/dev/gps-missing does not exist"},
+      {R"({"port": ")" + dir.string() + R"(", "baud": 4800})", dir.string() + " is not a serial device"},
+      {R"({"port": "/dev/gps-missing", "baud": 4800})", "/dev/gps-missing is not a serial device"},
       {R"({"port": "COM0", "baud": 4800})", "invalid COM port"},
       {R"({"port": "COM1000", "baud": 4800})", "invalid COM port"},
       {R"({"port": "COMX", "baud": 4800})", "invalid COM port"},
@@ -171,7 +171,7 @@ TEST_F(EndpointFixture, ConfigurationChecksCompleteAndRefuseGPSMembers) {
       {"", 4800, 2, "GPS stale threshold must be 3-300 seconds", "", 0, 0},
       {"", 4800, 301, "GPS stale threshold must be 3-300 seconds", "", 0, 0},
       {"/etc/passwd", 4800, 15, "/etc/passwd is not a serial device", "", 0, 0},
-      {"/dev/../etc/shadow-missing", 4800, 15, "/dev/../etc/shadow-missing does not exist", "", 0, 0},
+      {"/dev/../etc/shadow-missing", 4800, 15, "/dev/../etc/shadow-missing is not a serial device", "", 0, 0},
       {"COM0", 4800, 15, "invalid COM port", "", 0, 0},
   };
   for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <boost/asio.hpp>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <string>
@@ -62,7 +63,7 @@ struct Fixture {
   std::unique_ptr<HttpFront> front;
   int port = 0;
 
-  Fixture() {
+  explicit Fixture(FrontOptions options = {}) {
     auto text = [](HttpResponse& res, const std::string& body) { res.setContent(body, "text/plain; charset=utf-8"); };
     routes.add({"/fast", Admission::Open, false, [text](const HttpRequest&, HttpResponse& res) { text(res, "fast"); }});
     routes.add({"/slow", Admission::Open, false,
@@ -87,7 +88,6 @@ struct Fixture {
                   res.delay = 30s;
                   heldSeen = true;
                 }});
-    FrontOptions options;
     options.ioThreads = 1;  // one I/O thread: a handler that blocked it would stall everything
     front = std::make_unique<HttpFront>(rt, routes, options);
     port = *front->bindLoopback(0);
@@ -195,6 +195,86 @@ TEST(HttpFront, ClosingAListenerFreesItsAddressAtOnce) {
     ASSERT_TRUE(extra) << "round " << round << ": " << extra.message();
     (*extra)->close();
   }
+}
+
+}  // namespace
+}  // namespace lumivar
+
+namespace lumivar {
+namespace {
+
+// Reads until the server closes the connection or `limit` passes; the bytes read and whether it closed.
+std::pair<std::string, bool> readToClose(tcp::socket& s, std::chrono::seconds limit) {
+  std::string out;
+  bool closed = false;
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  s.non_blocking(true);
+  char buf[4096];
+  while (!closed && std::chrono::steady_clock::now() < deadline) {
+    boost::system::error_code ec;
+    size_t n = s.read_some(net::buffer(buf), ec);
+    if (ec == net::error::would_block) {
+      std::this_thread::sleep_for(10ms);
+    } else if (ec) {
+      closed = true;
+    } else {
+      out.append(buf, n);
+    }
+  }
+  return {out, closed};
+}
+
+tcp::socket connectTo(net::io_context& ioc, int port) {
+  tcp::socket s(ioc);
+  s.connect({net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
+  return s;
+}
+
+// Past its budget a listener keeps the newcomer and closes its oldest connection, whether that one is
+// idle, holds a reply back or is still sending its head (each long before its own time limit); another
+// listener's budget is its own.
+TEST(HttpFront, PastTheBudgetTheNewcomerIsServedAndTheOldOnesGoWhateverTheirState) {
+  FrontOptions options;
+  options.maxConnections = 1;
+  options.maxOtherListenerConnections = 2;
+  Fixture f(options);
+  net::io_context ioc;
+  auto held = [&] {
+    auto s = connectTo(ioc, f.port);
+    f.heldSeen = false;
+    net::write(s, net::buffer(requestText("/held", f.port)));
+    for (int i = 0; i < 1000 && !f.heldSeen; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(f.heldSeen);
+    return s;
+  };
+  auto slowHead = [&] {
+    auto s = connectTo(ioc, f.port);
+    net::write(s, net::buffer(std::string("GET /fast HTTP/1.1\r\nHost: 127.0.0.1:")));
+    return s;
+  };
+  auto idle = [&] { return connectTo(ioc, f.port); };
+  const std::pair<const char*, std::function<tcp::socket()>> olds[] = {
+      {"held reply", held}, {"slow head", slowHead}, {"idle", idle}};
+  for (const auto& [what, open] : olds) {
+    auto old = open();
+    EXPECT_NE(roundTrip(f.port, requestText("/fast", f.port)).find("\r\n\r\nfast"), std::string::npos) << what;
+    auto [data, closed] = readToClose(old, 4s);
+    EXPECT_TRUE(closed) << what;
+    EXPECT_EQ(data, "") << what;  // a held reply never went out
+  }
+
+  // Another listener past its own budget of 2 closes its own oldest, never a loopback one.
+  int otherPort = freePort();
+  auto other = f.front->addListener("127.0.0.1", otherPort);
+  ASSERT_TRUE(other) << other.message();
+  auto kept = connectTo(ioc, f.port);
+  auto first = connectTo(ioc, otherPort);
+  auto second = connectTo(ioc, otherPort);
+  auto third = connectTo(ioc, otherPort);
+  EXPECT_TRUE(readToClose(first, 10s).second);
+  net::write(kept, net::buffer(requestText("/fast", f.port)));
+  EXPECT_NE(readToClose(kept, 10s).first.find("\r\n\r\nfast"), std::string::npos);
+  (*other)->close();
 }
 
 }  // namespace

@@ -153,16 +153,18 @@ TEST(LoginThrottle, FailuresFromManyAddressesShareOneBudgetButNewAddressesAreChe
   auto now = LoginThrottle::Clock::now();
   int budget = static_cast<int>(LoginThrottle::kGlobalBurst);
   for (int i = 0; i < budget; ++i) ASSERT_EQ(t.begin("10.2.0." + std::to_string(i), now), milliseconds(0));
-  // Past their own wait, addresses with failures on record wait for the shared budget to refill.
+  // Past their own wait, addresses with failures on record share what has refilled since (5 a second).
   now += seconds(1);
-  auto w = t.begin("10.2.0.1", now);
+  int refilled = static_cast<int>(LoginThrottle::kGlobalPerSecond);
+  for (int i = 0; i < refilled; ++i) ASSERT_EQ(t.begin("10.2.0." + std::to_string(i), now), milliseconds(0));
+  auto w = t.begin("10.2.0.10", now);
   EXPECT_GT(w, milliseconds(0));
   EXPECT_LE(w, seconds(1));
   // A first attempt from an address with no failure is still checked (the operator's own computer).
   EXPECT_EQ(t.begin("10.2.1.1", now), milliseconds(0));
   // The budget refills at its rate.
   now += seconds(2);
-  EXPECT_EQ(t.begin("10.2.0.1", now), milliseconds(0));
+  EXPECT_EQ(t.begin("10.2.0.10", now), milliseconds(0));
 }
 
 TEST(LoginThrottle, RemembersABoundedNumberOfAddresses) {
