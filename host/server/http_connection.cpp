@@ -128,6 +128,7 @@ void Connection::waitForRequest() {
 
 void Connection::onFirstBytes(beast::error_code ec, std::size_t n) {
   if (ec) return close();
+  used_ = true;
   buffer_.commit(n);
   setState(ConnState::Head);
   readHead(firstRequest_ ? accepted_ + kReadHeaderTimeout : Clock::now() + kReadHeaderTimeout);

@@ -118,17 +118,23 @@ std::vector<std::shared_ptr<Connection>> HttpFront::Impl::liveConnections() {
 
 namespace {
 
-// The order in which connections give way to a newcomer: idle ones first, then replies held back on a
-// timer, then transfers in progress (a slow head or body, a reply the client does not read), and last
-// the ones whose handler runs.
-int evictionRank(const Connection& c) {
+// A client sends its request right after connecting; until the front has read it the connection
+// looks idle. For this long a connection that has sent nothing yet is not taken for an idle one, so
+// that a burst of other newcomers cannot push out the operator's request before it is read.
+constexpr auto kNewcomerGrace = std::chrono::seconds(1);
+
+// The order in which connections give way to a newcomer: idle ones first (kept alive between
+// requests, or silent since they connected), then replies held back on a timer, then transfers in
+// progress (a slow head or body, a reply the client does not read), then connections that have just
+// arrived, and last the ones whose handler runs.
+int evictionRank(const Connection& c, front::Clock::time_point now) {
   switch (c.state()) {
     case ConnState::Waiting:
-      return 0;
+      return c.used() || now - c.stateSince() > kNewcomerGrace ? 0 : 3;
     case ConnState::Handling:
-      return c.held() ? 1 : 3;
+      return c.held() ? 1 : 4;
     case ConnState::Closed:
-      return 4;
+      return 5;
     default:
       return 2;
   }
@@ -163,14 +169,16 @@ void HttpFront::Impl::makeRoom(const std::shared_ptr<Connection>& newest, size_t
   bool addressFull = perAddress && fromAddress > options.maxConnectionsPerAddress;
   if (!listenerFull && !addressFull) return;
   std::shared_ptr<Connection> victim;
+  int victimRank = 0;
+  auto now = front::Clock::now();
   for (auto& c : all) {
     if (c == newest || c->evicted() || c->listenerId() != newest->listenerId()) continue;
     if (!listenerFull && c->remoteAddress() != addr) continue;
-    int rank = evictionRank(*c);
-    if (rank > 3) continue;
-    if (!victim || rank < evictionRank(*victim) ||
-        (rank == evictionRank(*victim) && c->stateSince() < victim->stateSince())) {
+    int rank = evictionRank(*c, now);
+    if (rank > 4) continue;
+    if (!victim || rank < victimRank || (rank == victimRank && c->stateSince() < victim->stateSince())) {
       victim = c;
+      victimRank = rank;
     }
   }
   if (victim && victim->markEvicted()) victim->closeNow();

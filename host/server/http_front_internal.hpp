@@ -144,6 +144,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   Clock::time_point stateSince() const { return Clock::time_point(Clock::duration(stateSince_.load())); }
   /** A reply is being held back on a timer. */
   bool held() const { return delaying_.load(); }
+  /** The client has sent at least one byte. */
+  bool used() const { return used_.load(); }
   int listenerId() const { return listenerId_; }
   const std::string& remoteAddress() const { return remoteAddr_; }
   /** Marks the connection as chosen to make room; false when another newcomer chose it already. */
@@ -202,6 +204,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::atomic<ConnState> state_{ConnState::Waiting};
   std::atomic<Clock::rep> stateSince_{0};
   std::atomic<bool> evicted_{false};
+  std::atomic<bool> used_{false};
   Clock::time_point writeStarted_{};
   uint64_t written_ = 0;
 };

@@ -94,7 +94,7 @@ async function probeWhile(port, path, forMs, everyMs = 250) {
   return results;
 }
 
-test('600 slow bodies, then 530 clients that never read: every local probe is answered', { timeout: bound(180000) }, async () => {
+test('600 slow bodies, 530 clients that never read, 600 silent ones: every local probe is answered', { timeout: bound(180000) }, async () => {
   await withHost({}, async (host) => {
     const port = host.port;
     const pid = host.proc.pid;
@@ -130,6 +130,18 @@ test('600 slow bodies, then 530 clients that never read: every local probe is an
       assert.equal(answered, probes.length, JSON.stringify(probes.filter((r) => r.status !== 200).slice(0, 3)));
     } finally {
       stalled.stop();
+    }
+
+    // Clients that connect and send nothing, more than the budget, reconnecting when closed.
+    const silent = flood({ port, count: 600, open: () => {} });
+    try {
+      await waitFor(() => silent.socks.size >= 600, bound(20000), 'the silent clients connecting');
+      const probes = await probeWhile(port, '/api/status', 4000);
+      const answered = probes.filter((r) => r.status === 200).length;
+      console.log(`beside 600 silent clients: ${answered} of ${probes.length} probes answered`);
+      assert.equal(answered, probes.length, JSON.stringify(probes.filter((r) => r.status !== 200).slice(0, 3)));
+    } finally {
+      silent.stop();
     }
   });
 });

@@ -66,8 +66,9 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 test('slow and idle connections never stall the server; slow heads are cut at 8 s; Exit works throughout', { timeout: 90000 }, async () => {
   await withHost({}, async (host) => {
     const port = host.port;
-    // 64 clients that send one header line every 2 s and never finish their head, beside 500 that
-    // send nothing at all (more than the connection cap together).
+    // 64 clients that send one header line every 2 s and never finish their head, beside 440 that
+    // send nothing at all (together just under the connection budget, so that no slow head is pushed
+    // out to make room: budgets.test.mjs floods past it).
     const dribblers = await connectAll(port, 64);
     const dribbleStart = performance.now();
     const closedAfter = dribblers.map((sock) => new Promise((resolve) => sock.on('close', () => resolve(performance.now() - dribbleStart))));
@@ -77,7 +78,7 @@ test('slow and idle connections never stall the server; slow heads are cut at 8 
       line += 1;
       for (const sock of dribblers) if (!sock.destroyed) sock.write(`X-Dribble-${line}: y\r\n`);
     }, 2000);
-    const idle = await connectAll(port, 500);
+    const idle = await connectAll(port, 440);
     try {
       const times = [];
       for (let i = 0; i < 20; i++) {
@@ -87,7 +88,7 @@ test('slow and idle connections never stall the server; slow heads are cut at 8 
         await sleep(200);
       }
       const worst = Math.max(...times);
-      console.log(`/api/status beside 64 slow heads and 500 idle connections: worst ${worst.toFixed(1)} ms, median ${times.sort((a, b) => a - b)[10].toFixed(1)} ms`);
+      console.log(`/api/status beside 64 slow heads and 440 idle connections: worst ${worst.toFixed(1)} ms, median ${times.sort((a, b) => a - b)[10].toFixed(1)} ms`);
       // The goal is 100 ms; the bound is loose so that a loaded machine or a sanitizer build passes.
       assert.ok(worst < 1000, `slowest answer ${worst.toFixed(0)} ms`);
 
