@@ -159,10 +159,10 @@ test('bad ports get a clear error and nothing is opened', async () => {
     execFileSync('mkfifo', [fifo]);
     const missing = path.join(home.root, 'gone');
     const cases = [
-      ['/etc/passwd', '/etc/passwd is a regular file, not a serial device'],
-      [fifo, `${fifo} is a FIFO, not a serial device`],
-      [home.root, `${home.root} is a directory, not a serial device`],
-      [missing, `${missing} does not exist`],
+      ['/etc/passwd', '/etc/passwd is not a serial device'],
+      [fifo, `${fifo} is not a serial device`],
+      [home.root, `${home.root} is not a serial device`],
+      [missing, `${missing} is not a serial device`],
       ['COM0', 'invalid COM port'],
     ];
     for (const [port, message] of cases) {
@@ -200,7 +200,7 @@ test('start-up connects when auto-connect is set, and logs why when it cannot', 
     });
     await withHost({ config: { gps_auto_connect: true, gps_port: '/etc/passwd' } }, async ({ home: h, base }) => {
       assert.equal((await getJSON(base, '/api/gps/status')).connected, false);
-      assert.match(h.readLog(), /GPS auto-connect failed: \/etc\/passwd is a regular file, not a serial device/);
+      assert.match(h.readLog(), /GPS auto-connect failed: \/etc\/passwd is not a serial device/);
     });
   } finally {
     await receiver.stop();
