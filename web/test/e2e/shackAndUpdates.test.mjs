@@ -34,13 +34,20 @@ test('another computer logs in with the station token and gets the application i
     assert.ok(host.port, host.stderr);
     await page.goto(`http://${addr}:${port}/`);
     assert.equal(new URL(page.url()).pathname, '/login');
-    // A wrong token: the form again (slowed), saying why.
+    // A wrong token: the form again, saying why.
     await page.fill('input[name="token"]', 'not-it');
     const [refusal] = await Promise.all([page.waitForNavigation(), page.click('button[type="submit"]')]);
     assert.equal(refusal.status(), 401);
     assert.equal(await page.textContent('[role="alert"]'), 'Invalid station token');
-    await page.fill('input[name="token"]', 'shack-42');
-    await page.click('button[type="submit"]');
+    // The next guess is checked once a second has passed; one sent sooner gets the form back with
+    // the wait (429, Retry-After), and the operator sends it again.
+    for (let attempt = 0; attempt < 3; attempt += 1) {
+      await page.fill('input[name="token"]', 'shack-42');
+      const [answer] = await Promise.all([page.waitForNavigation(), page.click('button[type="submit"]')]);
+      if (answer.status() !== 429) break;
+      assert.match(await page.textContent('[role="alert"]'), /^Too many login attempts; try again in \d s$/);
+      await new Promise((r) => setTimeout(r, Number(answer.headers()['retry-after']) * 1000));
+    }
     await waitForStartup(page);
     assert.equal(page.url(), `http://${addr}:${port}/?mode=lan`);
     assert.equal(await page.textContent('#footerModeText'), 'Operating Mode: LAN');
@@ -50,8 +57,8 @@ test('another computer logs in with the station token and gets the application i
     assert.equal(await page.textContent('#lanRemoteStatus'),
       `Authenticated shack-network access is active at http://${addr}:${port}. Local operation remains available on this computer.`);
     assert.equal(await page.inputValue('#bindAdapterSelect'), addr);
-    // Chromium logs the refused login's 401; nothing else went wrong.
-    assert.deepEqual(page.errors.filter((e) => !/status of 401/.test(e)), []);
+    // Chromium logs the refused logins (401, 429); nothing else went wrong.
+    assert.deepEqual(page.errors.filter((e) => !/status of (401|429)/.test(e)), []);
   } finally {
     await page.close();
     await host.stop();
