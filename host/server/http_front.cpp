@@ -155,9 +155,11 @@ bool isLoopbackAddress(const std::string& text) {
 // no other listener can take the loopback one's room; then that of its address, so that one computer
 // of the shack network cannot take all of its listener's room.
 void HttpFront::Impl::makeRoom(const std::shared_ptr<Connection>& newest, size_t listenerBudget) {
-  auto all = liveConnections();
   const std::string& addr = newest->remoteAddress();
   bool perAddress = !isLoopbackAddress(addr);
+  // Within every budget even if all connections were of this listener and address: nothing to count.
+  if (connCount_ <= std::min(listenerBudget, perAddress ? options.maxConnectionsPerAddress : listenerBudget)) return;
+  auto all = liveConnections();
   size_t onListener = 0;
   size_t fromAddress = 0;
   for (auto& c : all) {
