@@ -16,7 +16,7 @@ import { waitFor, within } from './helpers/wait.mjs';
 const FACTOR = Number(process.env.LUMIVAR_TEST_TIME_FACTOR) || 1;
 const bound = (ms) => ms * FACTOR;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const underSanitizer = (pid) => readFileSync(`/proc/${pid}/maps`, 'utf8').includes('libasan');
+const underSanitizer = (pid) => /lib[at]san/.test(readFileSync(`/proc/${pid}/maps`, 'utf8'));
 
 /** One request on a fresh connection from `localAddress` (default: the system's choice); resolves to
  *  {status, headers, body, ms}, or {status: 0, error} when it fails or outlasts `timeoutMs`. */
