@@ -10,8 +10,9 @@
 //   body is read; a refusal is sent and the connection closed;
 // - at most 512 connections on the loopback listener and 128 on each other listener, and at most 32
 //   from one address other than loopback: past a budget the newcomer is kept and the oldest
-//   connection of that listener (or address) goes: idle first, then one whose reply is held back,
-//   then one still sending or receiving, then one whose handler runs;
+//   connection of that listener (or address) goes: an idle one first (between requests, or silent
+//   for a second since it connected), then one whose reply is held back, then one still sending or
+//   receiving, then one that has just connected, then one whose handler runs;
 // - a reply is written at no less than 64 KiB/s on average (10 s of slack on top);
 // - pipelined requests are answered in order, one at a time per connection;
 // - a graceful stop stops accepting on every listener, closes connections between requests, and
