@@ -5,6 +5,7 @@
 #include <atomic>
 #include <boost/asio.hpp>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -275,6 +276,42 @@ TEST(HttpFront, PastTheBudgetTheNewcomerIsServedAndTheOldOnesGoWhateverTheirStat
   net::write(kept, net::buffer(requestText("/fast", f.port)));
   EXPECT_NE(readToClose(kept, 10s).first.find("\r\n\r\nfast"), std::string::npos);
   (*other)->close();
+}
+
+}  // namespace
+}  // namespace lumivar
+
+namespace lumivar {
+namespace {
+
+size_t openSockets() {
+  size_t n = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    std::error_code linkEc;
+    if (std::filesystem::read_symlink(entry.path(), linkEc).string().rfind("socket:", 0) == 0) ++n;
+  }
+  return n;
+}
+
+// A client that leaves while its reply is held back on a timer frees its connection at once, not when
+// the reply was due (30 s here).
+TEST(HttpFront, AClientLeavingAHeldReplyIsNoticed) {
+  Fixture f;
+  size_t before = openSockets();
+  {
+    net::io_context ioc;
+    auto s = connectTo(ioc, f.port);
+    net::write(s, net::buffer(requestText("/held", f.port)));
+    for (int i = 0; i < 1000 && !f.heldSeen; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(f.heldSeen);
+  }
+  bool freed = false;
+  for (int i = 0; i < 1000 && !freed; ++i) {
+    freed = openSockets() <= before;
+    if (!freed) std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_TRUE(freed);
 }
 
 }  // namespace
