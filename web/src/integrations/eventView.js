@@ -3,7 +3,7 @@
 const MINIMAL_KEYS = ['dx_call', 'call', 'callsign', 'dx_grid', 'grid', 'gridsquare', 'band', 'mode', 'frequency', 'freq', 'dial_frequency_hz'];
 const NORMAL_KEYS = [
   'dx_call', 'call', 'callsign', 'dx_grid', 'grid', 'gridsquare', 'band', 'mode', 'frequency', 'freq', 'rxfreq', 'txfreq',
-  'dial_frequency_hz', 'report', 'remote', 'line', 'command', 'text',
+  'dial_frequency_hz', 'report', 'message', 'snr_db', 'delta_frequency_hz', 'remote', 'line', 'command', 'text',
 ];
 
 /** Most events the table shows. */

@@ -1,12 +1,11 @@
-// The page's only view of the host's live inputs: /api/status, asked every 5 seconds while a host
-// serves the page. Each reply is stored, handed to the views that follow it, and its events to the
-// external-update logic and the events table.
+// The host's live status: /api/status, asked every 5 seconds while a host serves the page. Each reply
+// is stored and handed to the views that follow it. Events do not come from here: the event stream
+// (eventStream.js) reads every one of them from its cursor as it happens.
 import { INTEGRATION_ACTIVE } from '../shell/pageMode.js';
 import { setStatus } from '../shell/status.js';
 import { state } from '../state/state.js';
 import { emitStatus } from '../state/statusEvents.js';
-import { processExternalIntegrationEvents } from './applyExternal.js';
-import { renderIntegrationEvents } from './eventsTable.js';
+import { startEventStream } from './eventStream.js';
 import { runStatusListeners } from './integrationHooks.js';
 
 /** Interval of the status poll, ms. */
@@ -41,10 +40,7 @@ export async function refreshIntegrationStatus(silent = false) {
     return null;
   }
   state.integrationStatus = status;
-  state.integrationEvents = Array.isArray(status.events) ? status.events : [];
   await runStatusListeners(status, false);
-  await processExternalIntegrationEvents(state.integrationEvents);
-  renderIntegrationEvents();
   await runStatusListeners(status, true);
   emitStatus();
   if (!silent) setStatus('Integration status refreshed.');
@@ -72,5 +68,6 @@ export function startIntegrationStatusPoll() {
   };
   pollTimer = setInterval(tick, STATUS_POLL_MS);
   tick();
+  startEventStream();
   return true;
 }
