@@ -14,7 +14,7 @@ import { state } from '../state/state.js';
 import { saveState } from '../state/workspace.js';
 import { eventTimeMs, integrationEventKey } from './eventView.js';
 import { externalFieldsAllowed, extractExternalUpdate } from './externalUpdate.js';
-import { proposeExternalTarget, setFollowCommit, showNotice } from './following.js';
+import { proposalHeld, proposeExternalTarget, setFollowCommit, showNotice } from './following.js';
 import { externalCallLookup, runEventSourceListeners, runExternalUpdateListeners } from './integrationHooks.js';
 import { loggerLabel } from './loggerDefs.js';
 
@@ -159,7 +159,9 @@ export async function processExternalIntegrationEvents(events = state.integratio
     const update = extractExternalUpdate(event);
     if (!update) continue;
     await runExternalUpdateListeners(update);
-    // Not awaited: a call waits briefly for its grid, and the events behind it must still be read.
-    proposeExternalTarget(update.source, update).catch((err) => console.error('External update failed:', err));
+    const proposed = proposeExternalTarget(update.source, update).catch((err) => console.error('External update failed:', err));
+    // A call held for its grid is not waited for: the events behind it (its grid among them) must
+    // still be read. Anything else is applied before the next event.
+    if (!proposalHeld(update.source)) await proposed;
   }
 }

@@ -19,9 +19,9 @@ let fetchEvents = (url, init) => globalThis.fetch(url, init);
 let running = false;
 let stopRequested = false;
 
-/** What the stream has seen: events taken, gaps between sequence numbers, events the host's log no
- *  longer held when asked (missed), and the cursor. */
-export const eventStreamStats = { received: 0, gaps: 0, missed: 0, cursor: 0, reads: 0 };
+/** What the stream has seen: events taken (in all and per source), gaps between sequence numbers,
+ *  events the host's log no longer held when asked (missed), the cursor and the reads made. */
+export const eventStreamStats = { received: 0, gaps: 0, missed: 0, cursor: 0, reads: 0, bySource: {} };
 
 /**
  * Registers fn(events, info) for every batch of new events, oldest first; `info.missed` counts events
@@ -65,6 +65,7 @@ export async function takeEventPage(reply, first = false) {
   const next = Number(reply?.next);
   if (Number.isFinite(next)) eventStreamStats.cursor = next;
   eventStreamStats.received += events.length;
+  for (const e of events) eventStreamStats.bySource[e?.source] = (eventStreamStats.bySource[e?.source] ?? 0) + 1;
   if (missed > 0) {
     eventStreamStats.missed += missed;
     state.integrationEventsMissed = (state.integrationEventsMissed ?? 0) + missed;
@@ -100,6 +101,8 @@ export async function startEventStream({ wait = EVENT_WAIT_S } = {}) {
   if (!INTEGRATION_ACTIVE || running) return;
   running = true;
   stopRequested = false;
+  // Browser tests and the latency benchmark read the counters from outside the bundle.
+  globalThis.__lumivarEvents = eventStreamStats;
   let first = true;
   let retry = RETRY_FIRST_MS;
   while (!stopRequested) {

@@ -177,6 +177,11 @@ export function proposeExternalTarget(source, fields) {
   });
 }
 
+/** True while a proposal of the source waits for its grid. */
+export function proposalHeld(source) {
+  return pending.has(source);
+}
+
 /** "WSJT-X / JTDX: DX callsign DL1ABC, DX destination JO62." */
 export function changeText(source, fields) {
   const parts = FIELDS.filter(([f]) => fields[f]).map(([f, label]) => `${label} ${fields[f]}`);
@@ -203,27 +208,41 @@ function noticeElement() {
   el.addEventListener('click', (event) => {
     const which = event.target?.dataset?.notice;
     if (!which || !noticeActions) return;
-    const actions = noticeActions;
-    hideNotice();
-    Promise.resolve(actions[which]?.()).catch((err) => console.error('External update failed:', err));
+    answerNotice(which).catch((err) => console.error('External update failed:', err));
   });
   document.body.appendChild(el);
   return el;
 }
 
+let noticeText = '';
+
 /** Shows (or replaces) the non-modal notice with Accept and Ignore. */
 export function showNotice(source, text, actions) {
+  noticeActions = actions;
+  noticeText = text;
   if (typeof document === 'undefined') return;
   const el = noticeElement();
   el.dataset.source = source;
   el.querySelector('.external-notice-text').textContent = text;
-  noticeActions = actions;
   el.hidden = false;
+}
+
+/** The text of the notice shown now, or '' when none is. */
+export function currentNotice() {
+  return noticeActions ? noticeText : '';
+}
+
+/** Answers the notice shown now ("accept" or "ignore"), as its buttons do; resolves when done. */
+export async function answerNotice(which) {
+  const actions = noticeActions;
+  hideNotice();
+  return actions?.[which]?.();
 }
 
 /** Hides the notice without deciding. */
 export function hideNotice() {
   noticeActions = null;
+  noticeText = '';
   const el = typeof document !== 'undefined' ? $('externalNotice') : null;
   if (el) el.hidden = true;
 }
