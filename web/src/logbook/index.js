@@ -136,7 +136,15 @@ export function initLogBook() {
   );
   addExternalUpdateListener(updateLogBookFromExternal);
   // The selected logger's activity follows the event stream, not only the status poll.
-  onEvents(() => renderLogBookActivity());
+  let activityPending = false;
+  onEvents(() => {
+    if (activityPending) return;
+    activityPending = true;
+    requestAnimationFrame(() => {
+      activityPending = false;
+      renderLogBookActivity();
+    });
+  });
   onTabShown((name) => {
     if (name === 'logbook') renderLogBook();
   });
