@@ -161,10 +161,11 @@ export function applyGridLocationFallback(context, call, options = {}) {
       { call, callbook: false },
     );
   }
-  // The route's destination belongs to the route's DX call: a contact of another station (the log
-  // book following a logger while the route shows someone else) must not lend it its position.
+  // The route's destination belongs to the route's DX call: the log book's contact of another station
+  // (the log book following a logger while the route shows someone else) must not lend it its position.
   const routeCall = text(state.dxCall).toUpperCase();
-  if (usable && (!routeCall || routeCall === text(call).toUpperCase())) {
+  const otherStation = context === 'logbook' && routeCall !== '' && routeCall !== text(call).toUpperCase();
+  if (usable && !otherStation) {
     const latitude = strictNumber(done.latitude);
     const longitude = strictNumber(done.longitude);
     const named = joinNames(names.city, names.region, names.country);

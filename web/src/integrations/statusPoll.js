@@ -5,6 +5,8 @@ import { INTEGRATION_ACTIVE } from '../shell/pageMode.js';
 import { setStatus } from '../shell/status.js';
 import { state } from '../state/state.js';
 import { emitStatus } from '../state/statusEvents.js';
+import { processExternalIntegrationEvents } from './applyExternal.js';
+import { renderIntegrationEvents } from './eventsTable.js';
 import { startEventStream } from './eventStream.js';
 import { runStatusListeners } from './integrationHooks.js';
 
@@ -41,6 +43,14 @@ export async function refreshIntegrationStatus(silent = false) {
   }
   state.integrationStatus = status;
   await runStatusListeners(status, false);
+  // Events without a sequence number come from a host without the event stream: the reply's window is
+  // then the page's only view of them, as it was before the stream.
+  const events = Array.isArray(status.events) ? status.events : [];
+  if (events.length > 0 && events.every((e) => !Number.isFinite(e?.seq))) {
+    state.integrationEvents = events;
+    await processExternalIntegrationEvents(events);
+    renderIntegrationEvents();
+  }
   await runStatusListeners(status, true);
   emitStatus();
   if (!silent) setStatus('Integration status refreshed.');
