@@ -136,5 +136,39 @@ TEST(EventLog, WaitingReadWakesOnTheNextEventAndGivesUpWhenAsked) {
   EXPECT_EQ(page.next, 2u);
 }
 
+TEST(EventLog, CursorEndpointAnswersAndRefusesBadParameters) {
+  appRuntime rt("integration", defaultConfig(), "");
+  rt.addEvent("", "wsjtx", "heartbeat", {});
+  auto call = [&rt](const std::string& method, const std::string& target) {
+    HttpRequest req;
+    req.method = method;
+    req.target = target;
+    splitTarget(target, req.path, req.query);
+    HttpResponse res;
+    handleEvents(rt, req, res);
+    return res;
+  };
+  struct Case {
+    const char* method;
+    const char* target;
+    int status;
+    const char* body;
+  };
+  const Case cases[] = {
+      {"GET", "/api/events", 200, R"("next":1,"missed":0)"},
+      {"GET", "/api/events?after=1&wait=1", 200, R"({"events":[],"next":1,"missed":0})"},
+      {"GET", "/api/events?after=-1", 400, "after must be a whole number"},
+      {"GET", "/api/events?after=1x", 400, "after must be a whole number"},
+      {"GET", "/api/events?after=99999999999999999999999", 400, "after must be a whole number"},
+      {"GET", "/api/events?wait=26", 400, "wait must be a whole number of seconds from 0 to 25"},
+      {"POST", "/api/events", 405, "GET required"},
+  };
+  for (const auto& c : cases) {
+    auto res = call(c.method, c.target);
+    EXPECT_EQ(res.status, c.status) << c.target;
+    EXPECT_NE(res.body.find(c.body), std::string::npos) << c.target << ": " << res.body;
+  }
+}
+
 }  // namespace
 }  // namespace lumivar
