@@ -5,7 +5,7 @@ import { greatCircle, longPath, midpoint } from '../geo/greatCircle.js';
 import { quality } from '../geo/grades.js';
 import { instantMs, endpoint, solarIndices } from './modelInputs.js';
 import { settingNumber, settingText } from './settingsFallback.js';
-import { finishCandidate, pathBases, winnerAt } from './mechanisms.js';
+import { OPEN_GATE, finishCandidate, isIonospheric, pathBases, winnerAt } from './mechanisms.js';
 import { mufGate, pathMufModel } from './pathMuf.js';
 import { pathWeighting, pathScore } from './pathScore.js';
 import { skyAt } from './sky.js';
@@ -66,6 +66,8 @@ export function prepareAnalysis(solar, inputs) {
     solarPrefix: `F10.7 ${f107.toFixed(0)} sfu, Kp ${kp.toFixed(1)}, Ap ${ap.toFixed(0)}; ${solarSource}.`,
     weighting: pathWeighting(settings),
     advancedParts: advancedSettingsParts(settings),
+    // Off only to reproduce the scores of the model without the ionosphere (comparisons and hand checks).
+    gateOn: given.mufGate !== false,
     /** The station antennas (see stationTerms) that cover a band, in library order. */
     stationsFor(band) {
       if (!inBand.has(band)) inBand.set(band, stations.filter((s) => s.covers(band)));
@@ -97,8 +99,9 @@ export function prepareAnalysis(solar, inputs) {
       }
       return day;
     },
-    /** A band's MUF gate at each hour of the UTC day that holds `ms`. */
+    /** A band's MUF gate at each hour of the UTC day that holds `ms` (null with the gate off). */
     gatesFor(pathRecord, band, ms) {
+      if (!this.gateOn) return null;
       const f = BAND_FREQUENCIES[band];
       return this.mufDay(pathRecord, ms).map((muf) => mufGate(f, muf));
     },
@@ -179,7 +182,7 @@ export function bandResult(station, band, pathRecord, candidate, link, texts) {
     solar_note: texts.solar_note,
     assumptions: texts.assumptions,
     muf_mhz: candidate.muf.muf50,
-    band_open: !candidate.closed,
+    band_open: !candidate.aboveMuf,
   };
 }
 
@@ -193,8 +196,9 @@ export function bandCandidate(analysis, instant, pathRecord, band) {
   const bases = analysis.basesFor(pathRecord, band);
   const muf = analysis.mufAt(pathRecord, instant.ms);
   const gate = mufGate(BAND_FREQUENCIES[band], muf);
-  const candidate = finishCandidate(bases, instant.sky, winnerAt(bases, instant.sky, gate));
+  const candidate = finishCandidate(bases, instant.sky, winnerAt(bases, instant.sky, analysis.gateOn ? gate : OPEN_GATE));
   candidate.muf = muf;
+  candidate.aboveMuf = gate.closed && isIonospheric(candidate.mechanism);
   return { bases, candidate, score0: pathScore(candidate.score, instant.sky.midSun, analysis.weighting) };
 }
 
@@ -234,7 +238,8 @@ export function evaluatePrepared(analysis, instant, pathType, mode) {
  * Band results (band order, then antenna library order) for one path ("Short path" or "Long path") at an
  * instant (Date or epoch ms, UTC), in an operating mode, under a solar record. `inputs` is {origin,
  * destination (location records), antennas (antenna records), settings (key → value), dxAntennaForBand?
- * (band → {source, gain_dbi, loss_db}), terrainProfile? ({name, text})}.
+ * (band → {source, gain_dbi, loss_db}), terrainProfile? ({name, text}), mufGate? (false: leave bands
+ * above the path's MUF unmarked and unscaled)}.
  */
 export function evaluatePath(pathType, instant, mode, solar, inputs) {
   const analysis = prepareAnalysis(solar, inputs);

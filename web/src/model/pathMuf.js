@@ -22,6 +22,9 @@ const E_HEIGHT_KM = 110;
 const E_DECILES = { lower: 0.95, upper: 1.05 };
 // The maps hold for R12 up to about 160; foF2 saturates beyond.
 const R12_MAX = 160;
+// The 10.7 cm flux the E-layer formula is used over (sfu): the quietest sun to beyond any cycle seen.
+const FLUX_MIN = 60;
+const FLUX_MAX = 400;
 // Electron gyrofrequency per unit of field: e / (2π m_e) = 27.99 Hz/nT, in MHz/nT.
 const GYRO_MHZ_PER_NT = 2.799e-5;
 const FIELD_HEIGHT_KM = 300;
@@ -114,9 +117,11 @@ function _magnetic(lat, lon, ms) {
  * length `miles`, under a 10.7 cm flux (sfu). `at(ms)` gives {muf50, muf10, muf90, layer ("F2" or "E")}
  * in MHz for an instant; each month's control-point maps are worked out once and kept.
  */
-export function pathMufModel(from, bearingDeg, miles, flux) {
+export function pathMufModel(from, bearingDeg, miles, fluxIn) {
   const km = Math.max(0, miles) * KM_PER_MILE;
   const cps = controlPoints(km);
+  // A damaged or absurd flux must not make the E layer infinite or imaginary.
+  const flux = Math.min(FLUX_MAX, Math.max(FLUX_MIN, Number.isFinite(fluxIn) ? fluxIn : 100));
   const r12 = Math.min(R12_MAX, sunspotFromFlux(flux));
   const places = new Map();
   const place = (distance, ms) => {
