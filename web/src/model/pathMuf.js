@@ -3,7 +3,7 @@
 // the F2-layer MUF for the hop length, the E-layer MUF for short hops, and the decile factors that give
 // the MUF exceeded on 10 % and on 90 % of the days of the month.
 import geomagnetism from 'geomagnetism';
-import { EARTH_RADIUS_KM, KM_PER_MILE } from '../geo/earth.js';
+import { EARTH_RADIUS_KM, EARTH_RADIUS_MILES, KM_PER_MILE } from '../geo/earth.js';
 import { solarElevation } from '../geo/sun.js';
 import { placeMaps, modifiedDip } from './ionoMaps.js';
 import { foE } from './eLayer.js';
@@ -38,9 +38,12 @@ export function sunspotFromFlux(flux) {
   return (Math.sqrt(0.728 ** 2 + 4 * 0.00089 * (f - 63.7)) - 0.728) / (2 * 0.00089);
 }
 
-/** The point `km` along the great circle leaving `from` ({latitude, longitude}) on bearing `bearingDeg`. */
+/**
+ * The point `km` along the great circle leaving `from` ({latitude, longitude}) on bearing `bearingDeg`,
+ * on the sphere the path distances are measured on.
+ */
 export function pointAlong(from, bearingDeg, km) {
-  const d = km / EARTH_RADIUS_KM;
+  const d = km / (EARTH_RADIUS_MILES * KM_PER_MILE);
   const p1 = from.latitude * DEG;
   const t = bearingDeg * DEG;
   const p2 = Math.asin(Math.sin(p1) * Math.cos(d) + Math.cos(p1) * Math.sin(d) * Math.cos(t));
@@ -49,9 +52,8 @@ export function pointAlong(from, bearingDeg, km) {
 }
 
 /**
- * Control points of a path of `km` kilometres leaving `from` on `bearingDeg`: {f2: [distances], e:
- * [distances]} in km from `from`, with the hop length each layer's MUF is worked out for ({f2Hop, eHop},
- * eHop null when E modes do not reach).
+ * Control points of a path of `km` kilometres, as distances from its start: {f2: [km], e: [km]}, with
+ * the hop length each layer's MUF is worked out for ({f2Hop, eHop}, eHop null when E modes do not reach).
  */
 export function controlPoints(km) {
   const f2 = km <= MIDPOINT_LIMIT_KM ? [km / 2] : [F2_END_KM, km - F2_END_KM];
