@@ -58,24 +58,63 @@ export function geographicFunctions(map, modipDeg, latDeg, lonDeg) {
   return g;
 }
 
+// Coefficients interpolated to one R12, per month: the flux changes once a day at most, so a session
+// asks for the same few again and again. Kept for the last few (month, R12) pairs.
+const _levels = new Map();
+const LEVELS_KEPT = 24;
+
+/** A month's maps at one R12: U_jk(R12) = U_jk(0) + (U_jk(100) − U_jk(0))·R12/100, both maps. */
+function _atLevel(month, r12) {
+  const key = month * 1000 + r12;
+  let level = _levels.get(key);
+  if (!level) {
+    const maps = _monthMaps(month);
+    const lerp = (data) => {
+      const half = data.length / 2;
+      const out = new Float64Array(half);
+      for (let i = 0; i < half; i++) out[i] = data[i] + ((data[half + i] - data[i]) * r12) / 100;
+      return out;
+    };
+    level = { foF2: lerp(maps.foF2), m3000: lerp(maps.m3000) };
+    if (_levels.size >= LEVELS_KEPT) _levels.delete(_levels.keys().next().value);
+    _levels.set(key, level);
+  }
+  return level;
+}
+
 /**
- * The Fourier coefficients of a map at a place for a month and R12: a_j = Σ_k U_{j,k} G_k, interpolated
- * linearly between the R12 = 0 and R12 = 100 maps. The time series is then cheap at any hour.
+ * The Fourier coefficients of a map at a place, a_j = Σ_k U_{j,k} G_k, from coefficients already
+ * interpolated to the R12 wanted. The time series is then cheap at any hour.
  */
-function _fourierAt(map, coefficients, g, r12) {
+function _fourierAt(map, coefficients, g) {
   const { fourier, functions } = map;
   const out = new Float64Array(fourier);
-  const level = functions * fourier;
-  for (let j = 0; j < fourier; j++) {
-    let low = 0;
-    let high = 0;
-    for (let k = 0; k < functions; k++) {
-      low += coefficients[j + fourier * k] * g[k];
-      high += coefficients[level + j + fourier * k] * g[k];
-    }
-    out[j] = low + ((high - low) * r12) / 100;
+  // The coefficients of one geographic function lie side by side; walk them in that order.
+  for (let k = 0; k < functions; k++) {
+    const gk = g[k];
+    const at = fourier * k;
+    for (let j = 0; j < fourier; j++) out[j] += coefficients[at + j] * gk;
   }
   return out;
+}
+
+// sin jT and cos jT for j = 1 … 6 at the last UT asked for: every place and both maps share them.
+const _trig = { ut: NaN, sin: new Float64Array(7), cos: new Float64Array(7) };
+
+function _harmonics(utHours) {
+  if (_trig.ut !== utHours) {
+    const T = (15 * utHours - 180) * DEG;
+    const s1 = Math.sin(T);
+    const c1 = Math.cos(T);
+    _trig.sin[1] = s1;
+    _trig.cos[1] = c1;
+    for (let j = 2; j < 7; j++) {
+      _trig.sin[j] = _trig.sin[j - 1] * c1 + _trig.cos[j - 1] * s1;
+      _trig.cos[j] = _trig.cos[j - 1] * c1 - _trig.sin[j - 1] * s1;
+    }
+    _trig.ut = utHours;
+  }
+  return _trig;
 }
 
 /**
@@ -83,21 +122,27 @@ function _fourierAt(map, coefficients, g, r12) {
  * The sine term comes first in each pair of the coefficient files.
  */
 function _series(a, utHours) {
-  const T = (15 * utHours - 180) * DEG;
+  const { sin, cos } = _harmonics(utHours);
   let v = a[0];
-  for (let j = 1; 2 * j < a.length; j++) v += a[2 * j - 1] * Math.sin(j * T) + a[2 * j] * Math.cos(j * T);
+  for (let j = 1; 2 * j < a.length; j++) v += a[2 * j - 1] * sin[j] + a[2 * j] * cos[j];
   return v;
 }
 
 /**
  * foF2 and M(3000)F2 at one place in one month (1–12) and sunspot number R12, as a function of the UT
- * hour: {foF2(ut) MHz, m3000(ut)}. Positions in degrees (north, east positive); modip from modifiedDip.
+ * hour: {foF2(ut) MHz, m3000(ut), geographic}. Positions in degrees (north, east positive); modip from
+ * modifiedDip. `geographic`, the place's geographic functions, may be handed back for another month of
+ * the same place, which then needs only the month's sums.
  */
-export function placeMaps(month, r12, modipDeg, latDeg, lonDeg) {
-  const maps = _monthMaps(month);
-  const f2 = _fourierAt(FOF2, maps.foF2, geographicFunctions(FOF2, modipDeg, latDeg, lonDeg), r12);
-  const m3 = _fourierAt(M3000, maps.m3000, geographicFunctions(M3000, modipDeg, latDeg, lonDeg), r12);
-  return { foF2: (ut) => _series(f2, ut), m3000: (ut) => _series(m3, ut) };
+export function placeMaps(month, r12, modipDeg, latDeg, lonDeg, geographic = null) {
+  const level = _atLevel(month, r12);
+  const g = geographic ?? {
+    f2: geographicFunctions(FOF2, modipDeg, latDeg, lonDeg),
+    m3: geographicFunctions(M3000, modipDeg, latDeg, lonDeg),
+  };
+  const f2 = _fourierAt(FOF2, level.foF2, g.f2);
+  const m3 = _fourierAt(M3000, level.m3000, g.m3);
+  return { foF2: (ut) => _series(f2, ut), m3000: (ut) => _series(m3, ut), geographic: g };
 }
 
 /** Modified dip μ (degrees) of Rawer, tan μ = I / √cos φ, from the dip I and the latitude φ (degrees). */

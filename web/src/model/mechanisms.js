@@ -224,6 +224,9 @@ export function finishCandidate(bases, sky, scored) {
     mechanism,
     score: scored.score,
     closed: scored.closed === true,
+    // The path's MUF record at the instant and whether the band is above it (set by the caller).
+    muf: null,
+    aboveMuf: false,
     elevation,
     hops,
     get seasonal_note() {

@@ -4,13 +4,13 @@
 // the MUF exceeded on 10 % and on 90 % of the days of the month.
 import geomagnetism from 'geomagnetism';
 import { EARTH_RADIUS_KM, EARTH_RADIUS_MILES, KM_PER_MILE } from '../geo/earth.js';
-import { solarElevation } from '../geo/sun.js';
 import { placeMaps, modifiedDip } from './ionoMaps.js';
-import { foE } from './eLayer.js';
+import { foEAtZenith, foEDay } from './eLayer.js';
 import { decileFactors, supportProbability } from './foF2Deciles.js';
 
 const DEG = Math.PI / 180;
 const HOUR_MS = 3600000;
+const DAY_MS = 24 * HOUR_MS;
 // One control point at the midpoint up to this path length; beyond, two points this far in from each end.
 const MIDPOINT_LIMIT_KM = 4000;
 const F2_END_KM = 2000;
@@ -65,7 +65,7 @@ export function controlPoints(km) {
 
 // The distance factor C_d of P.533 as a polynomial in Z = 1 − 2D/dmax.
 function _cd(Z) {
-  return 0.74 - 0.591 * Z - 0.424 * Z ** 2 - 0.09 * Z ** 3 + 0.088 * Z ** 4 + 0.181 * Z ** 5 + 0.096 * Z ** 6;
+  return 0.74 + Z * (-0.591 + Z * (-0.424 + Z * (-0.09 + Z * (0.088 + Z * (0.181 + Z * 0.096)))));
 }
 
 /**
@@ -75,8 +75,9 @@ function _cd(Z) {
  */
 export function f2Muf(hopKm, fof2, m3000, fo_e, fH) {
   const x = Math.max(2, fof2 / Math.max(fo_e, 1e-6));
-  const B = m3000 - 0.124 + (m3000 ** 2 - 4) * (0.0215 + 0.005 * Math.sin(7.854 / x - 1.9635));
-  const dmax = Math.min(4000, 4780 + (12610 + 2140 / x ** 2 - 49720 / x ** 4 + 688900 / x ** 6) * (1 / B - 0.303));
+  const B = m3000 - 0.124 + (m3000 * m3000 - 4) * (0.0215 + 0.005 * Math.sin(7.854 / x - 1.9635));
+  const x2 = 1 / (x * x);
+  const dmax = Math.min(4000, 4780 + (12610 + x2 * (2140 + x2 * (-49720 + x2 * 688900))) * (1 / B - 0.303));
   const hop = hopKm <= dmax ? hopKm : hopKm / Math.ceil(hopKm / dmax);
   const ratio = _cd(1 - (2 * hop) / dmax) / _cd(1 - 6000 / dmax);
   return { muf: (1 + ratio * (B - 1)) * fof2 + (fH / 2) * (1 - hop / dmax), dmax };
@@ -89,29 +90,53 @@ export function eMuf(hopKm, fo_e) {
   return fo_e * Math.sqrt(1 + tanI * tanI);
 }
 
-/** Solar declination (degrees) at an instant (epoch ms), NOAA fractional-year series. */
-function _declination(ms) {
-  const date = new Date(ms);
+/**
+ * The sun on one UTC day (epoch day number), taken at its noon with the NOAA fractional-year series the
+ * sun elevation uses: {month 1–12, declination (degrees), equation of time (minutes)}. Within a day they
+ * move too little to matter to foE.
+ */
+function _sunOfDay(dayNumber) {
+  const noon = (dayNumber + 0.5) * DAY_MS;
+  const date = new Date(noon);
   const year = date.getUTCFullYear();
-  const dayOfYear = Math.floor((ms - Date.UTC(year - 1, 11, 31)) / 86400000);
-  const hour = date.getUTCHours() + date.getUTCMinutes() / 60;
-  const g = ((2 * Math.PI) / 365) * (dayOfYear - 1 + (hour - 12) / 24);
-  const r =
+  const dayOfYear = Math.floor((noon - Date.UTC(year - 1, 11, 31)) / DAY_MS);
+  const g = ((2 * Math.PI) / 365) * (dayOfYear - 1);
+  const decl =
     0.006918 - 0.399912 * Math.cos(g) + 0.070257 * Math.sin(g) - 0.006758 * Math.cos(2 * g) + 0.000907 * Math.sin(2 * g) -
     0.002697 * Math.cos(3 * g) + 0.00148 * Math.sin(3 * g);
-  return r / DEG;
+  const eqTime =
+    229.18 * (0.000075 + 0.001868 * Math.cos(g) - 0.032077 * Math.sin(g) - 0.014615 * Math.cos(2 * g) - 0.040849 * Math.sin(2 * g));
+  return { month: date.getUTCMonth() + 1, decl: decl / DEG, sinDecl: Math.sin(decl), cosDecl: Math.cos(decl), eqTime };
+}
+
+/** Solar zenith angle (degrees) at a place {sinLat, cosLat, lon} at `ut` hours on a day of _sunOfDay. */
+function _zenith(p, sun, ut) {
+  const hourAngle = ((60 * ut + sun.eqTime + 4 * p.lon) / 4 - 180) * DEG;
+  const c = p.sinLat * sun.sinDecl + p.cosLat * sun.cosDecl * Math.cos(hourAngle);
+  return Math.acos(Math.max(-1, Math.min(1, c))) / DEG;
 }
 
 let _field = null;
+// The field at a place is the same for every run of a year; an operator runs the same routes again
+// and again, and each point costs as much as a whole hour of the MUF.
+const _points = new Map();
+const POINTS_KEPT = 64;
 
 /** Magnetic dip and total field at 300 km from the World Magnetic Model (the one nearest the date). */
 function _magnetic(lat, lon, ms) {
   const year = new Date(ms).getUTCFullYear();
-  if (!_field || _field.year !== year) {
-    _field = { year, model: geomagnetism.model(new Date(Date.UTC(year, 6, 1)), { allowOutOfBoundsModel: true }) };
+  const key = `${year} ${lat} ${lon}`;
+  let found = _points.get(key);
+  if (!found) {
+    if (!_field || _field.year !== year) {
+      _field = { year, model: geomagnetism.model(new Date(Date.UTC(year, 6, 1)), { allowOutOfBoundsModel: true }) };
+    }
+    const point = _field.model.point([lat, lon, FIELD_HEIGHT_KM]);
+    found = { dip: point.incl, fH: point.f * GYRO_MHZ_PER_NT };
+    if (_points.size >= POINTS_KEPT) _points.delete(_points.keys().next().value);
+    _points.set(key, found);
   }
-  const point = _field.model.point([lat, lon, FIELD_HEIGHT_KM]);
-  return { dip: point.incl, fH: point.f * GYRO_MHZ_PER_NT };
+  return found;
 }
 
 /**
@@ -131,8 +156,8 @@ export function pathMufModel(from, bearingDeg, miles, fluxIn) {
     let p = places.get(key);
     if (!p) {
       const { lat, lon } = pointAlong(from, bearingDeg, distance);
-      p = { lat, lon, ...(_magnetic(lat, lon, ms)), months: new Map() };
-      p.modip = modifiedDip(p.dip, lat);
+      const { dip, fH } = _magnetic(lat, lon, ms);
+      p = { lat, lon, fH, sinLat: Math.sin(lat * DEG), cosLat: Math.cos(lat * DEG), modip: modifiedDip(dip, lat), months: new Map(), geo: null, eDay: null, eParts: null };
       places.set(key, p);
     }
     return p;
@@ -140,42 +165,59 @@ export function pathMufModel(from, bearingDeg, miles, fluxIn) {
   const mapsOf = (p, month) => {
     let maps = p.months.get(month);
     if (!maps) {
-      maps = placeMaps(month, r12, p.modip, p.lat, p.lon);
+      maps = placeMaps(month, r12, p.modip, p.lat, p.lon, p.geo);
+      p.geo = maps.geographic;
       p.months.set(month, maps);
     }
     return maps;
   };
-  const foEAt = (p, ms) => foE(flux, p.lat, _declination(ms), 90 - solarElevation(ms, p.lat, p.lon));
+  const days = new Map();
+  const foEAt = (p, sun, ut) => {
+    if (p.eDay !== sun) {
+      p.eDay = sun;
+      p.eParts = foEDay(flux, p.lat, sun.decl);
+    }
+    return foEAtZenith(p.eParts, _zenith(p, sun, ut));
+  };
   return {
     r12,
     controlPoints: cps,
     /** {muf50, muf10, muf90, layer} in MHz at an instant (epoch ms). */
     at(ms) {
-      const date = new Date(ms);
-      const month = date.getUTCMonth() + 1;
-      const ut = date.getUTCHours() + date.getUTCMinutes() / 60 + date.getUTCSeconds() / 3600;
-      let best = null;
+      const dayNumber = Math.floor(ms / DAY_MS);
+      let sun = days.get(dayNumber);
+      if (!sun) {
+        sun = _sunOfDay(dayNumber);
+        days.set(dayNumber, sun);
+      }
+      const { month } = sun;
+      const ut = (ms - dayNumber * DAY_MS) / HOUR_MS;
+      let muf50 = Infinity;
+      let governing = null;
       for (const distance of cps.f2) {
         const p = place(distance, ms);
         const maps = mapsOf(p, month);
         const fof2 = Math.max(0.5, maps.foF2(ut));
-        const muf = f2Muf(cps.f2Hop, fof2, maps.m3000(ut), foEAt(p, ms), p.fH).muf;
-        if (!best || muf < best.muf50) {
-          const localHour = ut + p.lon / 15;
-          best = { muf50: muf, layer: 'F2', ...decileFactors(month, p.lat, localHour, r12) };
+        const muf = f2Muf(cps.f2Hop, fof2, maps.m3000(ut), foEAt(p, sun, ut), p.fH).muf;
+        if (muf < muf50) {
+          muf50 = muf;
+          governing = p;
         }
       }
-      let eBest = null;
-      for (const distance of cps.e) {
-        const muf = eMuf(cps.eHop, foEAt(place(distance, ms), ms));
-        if (eBest === null || muf < eBest) eBest = muf;
+      let { lower, upper } = decileFactors(month, governing.lat, ut + governing.lon / 15, r12);
+      let layer = 'F2';
+      let eLowest = Infinity;
+      for (const distance of cps.e) eLowest = Math.min(eLowest, eMuf(cps.eHop, foEAt(place(distance, ms), sun, ut)));
+      if (cps.e.length > 0 && eLowest > muf50) {
+        muf50 = eLowest;
+        layer = 'E';
+        ({ lower, upper } = E_DECILES);
       }
-      if (eBest !== null && eBest > best.muf50) best = { muf50: eBest, layer: 'E', ...E_DECILES };
-      return { muf50: best.muf50, muf10: best.muf50 * best.upper, muf90: best.muf50 * best.lower, layer: best.layer, lower: best.lower, upper: best.upper };
+      return { muf50, muf10: muf50 * upper, muf90: muf50 * lower, layer, lower, upper };
     },
     /** The 24 whole hours of the UTC day that holds `ms`, as `at` gives them. */
     day(ms) {
-      const start = Math.floor(ms / 86400000) * 86400000;
+      const start = Math.floor(ms / DAY_MS) * DAY_MS;
       const hours = [];
       for (let h = 0; h < 24; h++) hours.push(this.at(start + h * HOUR_MS));
       return hours;
@@ -183,13 +225,16 @@ export function pathMufModel(from, bearingDeg, miles, fluxIn) {
   };
 }
 
+const OPEN = Object.freeze({ open: true, closed: false, factor: 1 });
+const CLOSED = Object.freeze({ open: false, closed: true, factor: 0 });
+
 /**
  * How far a band's frequency `f` (MHz) is carried by the path's ionosphere at one hour, from `at`'s
  * record: {open: f ≤ MUF90 (the score stands), closed: f > MUF10, factor: 1 when open, else P.533's
  * probability that f is supported}.
  */
 export function mufGate(f, muf) {
-  if (f <= muf.muf90) return { open: true, closed: false, factor: 1 };
-  if (f > muf.muf10) return { open: false, closed: true, factor: 0 };
+  if (f <= muf.muf90) return OPEN;
+  if (f > muf.muf10) return CLOSED;
   return { open: false, closed: false, factor: supportProbability(f, muf.muf50, muf.lower, muf.upper) };
 }

@@ -49,17 +49,16 @@ const CLOSED_MAX_SCORE = 5;
  * worked out once for each of those four cases met, and only the emphasis is applied hour by hour.
  */
 function _samples(bases, day, weighting, gates = null) {
-  const winners = [null, null, null, null];
+  // Winners of the four sky cases with the band open (0–3) and closed (4–7); in between the
+  // probability differs from hour to hour, so those hours are worked out one by one.
+  const winners = [null, null, null, null, null, null, null, null];
   return day.hours.map((sky, h) => {
     const gate = gates?.[h];
+    const key = (sky.day ? 2 : 0) + (sky.gray ? 1 : 0);
     let winner;
-    if (!gate || gate.open) {
-      const key = (sky.day ? 2 : 0) + (sky.gray ? 1 : 0);
-      winners[key] ??= winnerAt(bases, sky);
-      winner = winners[key];
-    } else {
-      winner = winnerAt(bases, sky, gate);
-    }
+    if (!gate || gate.open) winner = winners[key] ??= winnerAt(bases, sky);
+    else if (gate.closed) winner = winners[key + 4] ??= winnerAt(bases, sky, gate);
+    else winner = winnerAt(bases, sky, gate);
     const score = pathScore(winner.score, sky.midSun, weighting);
     return { score: winner.closed ? Math.min(score, CLOSED_MAX_SCORE) : score, mechanism: winner.mechanism, closed: winner.closed };
   });
