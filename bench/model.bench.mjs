@@ -30,8 +30,10 @@ const instant = new Date(Date.UTC(2025, 5, 21, 15));
 function plain({ results, seasonal }) {
   const rows = (list) =>
     list.map((r) => {
-      const { muf_mhz: _muf, band_open: _open, ...rest } = r;
-      return { ...rest };
+      const row = { ...r };
+      delete row.muf_mhz;
+      delete row.band_open;
+      return row;
     });
   return { results: rows(results), seasonal: Object.fromEntries(Object.entries(seasonal).map(([k, v]) => [k, rows(v)])) };
 }
