@@ -111,9 +111,15 @@ test('sunspot number from F10.7, and damaged inputs give a finite MUF', () => {
   near(sunspotFromFlux(63.7), 0, 'quiet sun', 1e-9);
   for (const r of [10, 50, 100, 150]) near(sunspotFromFlux(63.7 + 0.728 * r + 0.00089 * r * r), r, `R12 ${r}`, 1e-9);
   assert.equal(sunspotFromFlux(20), 0);
-  for (const flux of [NaN, -50, 1e308, Infinity]) {
-    const muf = pathMufModel(at(89.9, 179.9), 0, 12000, flux).at(Date.UTC(2024, 2, 20, 6));
-    assert.ok(Number.isFinite(muf.muf50) && muf.muf50 > 0 && muf.muf10 >= muf.muf50 && muf.muf90 <= muf.muf50, `flux ${flux}`);
+  // Damaged fluxes, the poles, and the first and last instants a date can hold (and years the magnetic
+  // models do not cover).
+  const cases = [
+    [NaN, Date.UTC(2024, 2, 20, 6)], [-50, Date.UTC(2024, 2, 20, 6)], [1e308, Date.UTC(2024, 2, 20, 6)],
+    [Infinity, Date.UTC(2024, 2, 20, 6)], [150, 8.64e15], [150, -8.64e15], [150, Date.UTC(1961, 6, 1)],
+  ];
+  for (const [flux, ms] of cases) {
+    const muf = pathMufModel(at(89.9, 179.9), 0, 12000, flux).at(ms);
+    assert.ok(Number.isFinite(muf.muf50) && muf.muf50 > 0 && muf.muf10 >= muf.muf50 && muf.muf90 <= muf.muf50, `flux ${flux} at ${ms}`);
   }
 });
 

@@ -96,17 +96,19 @@ export function eMuf(hopKm, fo_e) {
  * move too little to matter to foE.
  */
 function _sunOfDay(dayNumber) {
-  const noon = (dayNumber + 0.5) * DAY_MS;
-  const date = new Date(noon);
-  const year = date.getUTCFullYear();
-  const dayOfYear = Math.floor((noon - Date.UTC(year - 1, 11, 31)) / DAY_MS);
+  // The day's start is a valid date whenever the instant is; its noon may not be, at the very ends.
+  const start = dayNumber * DAY_MS;
+  const date = new Date(start);
+  const month = date.getUTCMonth() + 1;
+  const counted = Math.floor((start - Date.UTC(date.getUTCFullYear(), 0, 1)) / DAY_MS) + 1;
+  const dayOfYear = Number.isFinite(counted) ? counted : Math.round(30.44 * (month - 1) + 15);
   const g = ((2 * Math.PI) / 365) * (dayOfYear - 1);
   const decl =
     0.006918 - 0.399912 * Math.cos(g) + 0.070257 * Math.sin(g) - 0.006758 * Math.cos(2 * g) + 0.000907 * Math.sin(2 * g) -
     0.002697 * Math.cos(3 * g) + 0.00148 * Math.sin(3 * g);
   const eqTime =
     229.18 * (0.000075 + 0.001868 * Math.cos(g) - 0.032077 * Math.sin(g) - 0.014615 * Math.cos(2 * g) - 0.040849 * Math.sin(2 * g));
-  return { month: date.getUTCMonth() + 1, decl: decl / DEG, sinDecl: Math.sin(decl), cosDecl: Math.cos(decl), eqTime };
+  return { month, decl: decl / DEG, sinDecl: Math.sin(decl), cosDecl: Math.cos(decl), eqTime };
 }
 
 /** Solar zenith angle (degrees) at a place {sinLat, cosLat, lon} at `ut` hours on a day of _sunOfDay. */
@@ -122,9 +124,13 @@ let _field = null;
 const _points = new Map();
 const POINTS_KEPT = 64;
 
+// The years the package's World Magnetic Models cover; other years take the nearest one.
+const WMM_FIRST_YEAR = 2015;
+const WMM_LAST_YEAR = 2029;
+
 /** Magnetic dip and total field at 300 km from the World Magnetic Model (the one nearest the date). */
 function _magnetic(lat, lon, ms) {
-  const year = new Date(ms).getUTCFullYear();
+  const year = Math.min(WMM_LAST_YEAR, Math.max(WMM_FIRST_YEAR, new Date(ms).getUTCFullYear()));
   const key = `${year} ${lat} ${lon}`;
   let found = _points.get(key);
   if (!found) {
