@@ -151,7 +151,7 @@ function _magnetic(lat, lon, ms) {
  * in MHz for an instant; each month's control-point maps are worked out once and kept.
  */
 export function pathMufModel(from, bearingDeg, miles, fluxIn) {
-  const km = Math.max(0, miles) * KM_PER_MILE;
+  const km = Number.isFinite(miles) ? Math.max(0, miles) * KM_PER_MILE : 0;
   const cps = controlPoints(km);
   // A damaged or absurd flux must not make the E layer infinite or imaginary.
   const flux = Math.min(FLUX_MAX, Math.max(FLUX_MIN, Number.isFinite(fluxIn) ? fluxIn : 100));
@@ -163,7 +163,10 @@ export function pathMufModel(from, bearingDeg, miles, fluxIn) {
     if (!p) {
       const { lat, lon } = pointAlong(from, bearingDeg, distance);
       const { dip, fH } = _magnetic(lat, lon, ms);
-      p = { lat, lon, fH, sinLat: Math.sin(lat * DEG), cosLat: Math.cos(lat * DEG), modip: modifiedDip(dip, lat), months: new Map(), geo: null, eDay: null, eParts: null };
+      p = {
+        lat, lon, fH, sinLat: Math.sin(lat * DEG), cosLat: Math.cos(lat * DEG), modip: modifiedDip(dip, lat),
+        months: new Map(), geo: null, eDay: null, eParts: null,
+      };
       places.set(key, p);
     }
     return p;
