@@ -262,7 +262,7 @@ TEST(ConfigEndpoint, AbsentGPSPortOutsideTheDeviceFolderDoesNotBlockTheOtherSett
   ASSERT_EQ(res.status, 200) << res.body;
   EXPECT_EQ(json::parse(res.body)["message"],
             "Configuration saved and enabled services were applied immediately. GPS: "
-            "/tmp/lumivar-gps-unplugged-pty does not exist; the other settings were saved.");
+            "/tmp/lumivar-gps-unplugged-pty is not a serial device; the other settings were saved.");
   appConfig back = loadConfig(f.path);
   EXPECT_EQ(back.Callsign, "K1ABC");
   EXPECT_EQ(back.DXClusterHost, "cluster.example");

@@ -156,7 +156,7 @@ describe('the live station', () => {
       return { status: res.status, body: await res.json() };
     });
     assert.equal(reply.status, 200);
-    assert.match(reply.body.message, /GPS: \/tmp\/lumivar-absent-gps does not exist; the other settings were saved\./);
+    assert.match(reply.body.message, /GPS: \/tmp\/lumivar-absent-gps is not a serial device; the other settings were saved\./);
     const saved = await (await fetch(`${s.server.base}/api/config`)).json();
     assert.equal(saved.dx_cluster_host, 'node.example');
   });
