@@ -202,9 +202,14 @@ test('600 datagrams of 64 KB keep every event and /api/status small', { timeout:
     const tx = await udpSender();
     try {
       const payload = Buffer.alloc(65000, 'x');
-      for (let i = 0; i < 600; i += 1) {
-        await tx.send(payload, udpPort);
-        await sleep(2);  // room in the receiver's buffer: what is measured here is storage, not loss
+      const lastSeq = async () => JSON.parse((await local(host.port, '/api/status')).body).events.at(-1)?.seq ?? 0;
+      // Three at a time (what a receive buffer holds), each three stored before the next: what is
+      // measured here is storage, not loss in a slow (sanitizer) build.
+      for (let i = 0; i < 600; i += 3) {
+        const before = await lastSeq();
+        for (let k = 0; k < 3; k += 1) await tx.send(payload, udpPort);
+        const until = Date.now() + bound(2000);
+        while ((await lastSeq()) < before + 3 && Date.now() < until) await sleep(5);
       }
       let status;
       await waitFor(async () => {
