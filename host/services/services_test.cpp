@@ -137,9 +137,15 @@ TEST(NetworkEvidence, TwoMinuteWindow) {
   }
   EXPECT_EQ(activeInternetEvidence(rt, kNetworkEvidenceWindow, now),
             (std::vector<std::string>{"DX Cluster", "NOAA SWPC"}));
+}
+
+// A contact stamped by the real clock counts at once; kept apart from the fixed moment above, whose
+// two-minute edge the real clock would cross while the test runs.
+TEST(NetworkEvidence, ATouchCountsAtOnce) {
+  appRuntime rt("integration", defaultConfig(), "");
   touchInternetService(rt, "updates");
-  auto labels = activeInternetEvidence(rt, kNetworkEvidenceWindow);
-  EXPECT_EQ(labels, (std::vector<std::string>{"DX Cluster", "Internet probe", "NOAA SWPC", "Update service"}));
+  EXPECT_EQ(activeInternetEvidence(rt, kNetworkEvidenceWindow),
+            (std::vector<std::string>{"Internet probe", "Update service"}));
 }
 
 TEST(Connectivity, OfflineDropsTheCluster) {

@@ -8,13 +8,13 @@ import { benchCall, statusWithSpots } from './helpers/clusterStatus.mjs';
 import { startClusterNode } from '../../../host/tests/helpers/clusterNode.mjs';
 import { captureDatagrams, freeUDPPort, udpSender } from '../../../host/tests/helpers/udp.mjs';
 import { startStandin } from '../../../host/tests/standins/httpStandin.mjs';
-import { waitFor } from '../../../host/tests/helpers/wait.mjs';
+import { waitFor, scaled } from '../../../host/tests/helpers/wait.mjs';
 import { exampleAntennas } from '../../src/antennas/sampleAntennas.js';
 
 const HOME = { label: 'FN42', latitude: 42.5, longitude: -71, grid: 'FN42', source: 'Maidenhead grid center' };
 const BERLIN = { label: 'JO62', latitude: 52.5, longitude: 13, grid: 'JO62', source: 'Maidenhead grid center' };
 const HEARTBEAT = captureDatagrams().get('0001_Heartbeat.bin');
-const WAIT = { timeout: 30000 };
+const WAIT = { timeout: scaled(30000) };
 const NO_LOCATION =
   'This cluster spot does not include enough geographic information and automatic callsign lookup did not return a usable grid, coordinates, city, province/country centroid, or named location.';
 

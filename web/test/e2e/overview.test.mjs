@@ -5,6 +5,7 @@ import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startTestHost, launchBrowser, offlineCopy, seedWorkspace, waitForStartup } from './helpers/browser.mjs';
 import { exampleAntennas } from '../../src/antennas/sampleAntennas.js';
+import { waitFor, scaled } from '../../../host/tests/helpers/wait.mjs';
 
 const ROUTE = {
   antennas: exampleAntennas(),
@@ -34,15 +35,22 @@ const frames = (page) => page.evaluate(() => window.__chartFrames);
 /** Waits until the chart has drawn `more` further frames (generous bound for a loaded machine). */
 async function waitForFrames(page, more) {
   const start = await frames(page);
-  await page.waitForFunction((n) => window.__chartFrames >= n, start + more, { timeout: 20000 });
+  await page.waitForFunction((n) => window.__chartFrames >= n, start + more, { timeout: scaled(20000) });
 }
 
-/** The frame count stays the same over a short while (the loop has stopped). */
+/**
+ * The loop has stopped: once a still picture the change itself asked for has been drawn (a tab switch
+ * resizes the canvases, which draws them once), the frame count stays the same. Waits for a quiet half
+ * second (a running loop draws about every 42 ms), then asserts a second one.
+ */
 async function assertStill(page, label) {
-  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-  const before = await frames(page);
-  await page.waitForTimeout(500);
-  assert.equal(await frames(page), before, label);
+  const quietHalfSecond = async () => {
+    const before = await frames(page);
+    await page.waitForTimeout(500);
+    return (await frames(page)) === before;
+  };
+  await waitFor(quietHalfSecond, 20000, `${label}: a quiet half second`, 0);
+  assert.ok(await quietHalfSecond(), label);
 }
 
 async function calculate(page) {

@@ -6,6 +6,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { makeHome, freePort, startHost, repoRoot } from '../../../../host/tests/helpers/host.mjs';
+import { scaled } from '../../../../host/tests/helpers/wait.mjs';
 
 export const CHROMIUM_PATH = '/usr/bin/chromium';
 export const CHROMIUM_ARGS = [
@@ -61,6 +62,9 @@ export async function launchBrowser({ viewport = { width: 1440, height: 900 }, d
     viewport,
     deviceScaleFactor,
   });
+  // Playwright's waits only bound a hang here: generous, and longer by the slow-machine factor.
+  context.setDefaultTimeout(scaled(60000));
+  context.setDefaultNavigationTimeout(scaled(60000));
   return {
     context,
     /** A new page that records console errors and uncaught exceptions in `page.errors`. */
