@@ -69,6 +69,21 @@ TEST(OutboundClient, RefusesWhatItCannotSendWithoutSending) {
   EXPECT_EQ(client.send(late).failure, FetchFailure::Timeout);
 }
 
+// The caller's deadline ends a request that gets no answer, long before the client's own 15-s limit
+// (the bound leaves a loaded machine seconds of slack and still tells the two apart).
+TEST(OutboundClient, TheCallersDeadlineEndsAHangingRequest) {
+  testing::HangingListener silent;
+  IntegrationHTTPClient client;
+  ASSERT_GT(client.requestLimit(), seconds(12));
+  OutboundRequest req;
+  req.url = silent.base() + "/never";
+  auto start = steady_clock::now();
+  req.control.deadline = start + milliseconds(300);
+  auto reply = client.send(req);
+  EXPECT_EQ(reply.failure, FetchFailure::Timeout);
+  EXPECT_LT(steady_clock::now() - start, seconds(8));
+}
+
 TEST(ServiceURLs, OverridesKeepOnlySchemeHostAndPort) {
   EXPECT_EQ(normalizeServiceBase(" http://127.0.0.1:8080/some/path?x=1 "), "http://127.0.0.1:8080");
   EXPECT_EQ(normalizeServiceBase("https://mirror.example"), "https://mirror.example");

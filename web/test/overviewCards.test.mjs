@@ -55,6 +55,22 @@ test('My Station and the Path Summary', () => {
   assert.match(both.distance, /^\d+ \/ \d+ mi$/);
   assert.match(both.bearing, /^\d+° \/ \d+° magnetic$/);
   assert.equal(pathSummaryTexts(workspace(), '20').distance, '—');
+
+  // The figures themselves: Silsbee to JN58 is 5305 mi at 41° true the short way, 19596 mi at 221° the
+  // long way; a declination of 10° east turns a true bearing into one 10° less on the compass.
+  const cases = [
+    ['Short path', 'True', '5305 mi', '41° true'],
+    ['Short path', 'Magnetic', '5305 mi', '31° magnetic'],
+    ['Long path', 'True', '19596 mi', '221° true'],
+    ['Long path', 'Magnetic', '19596 mi', '211° magnetic'],
+    ['Compare both', 'True', '5305 / 19596 mi', '41° / 221° true'],
+    ['Compare both', 'Magnetic', '5305 / 19596 mi', '31° / 211° magnetic'],
+  ];
+  for (const [mode, reference, distance, bearing] of cases) {
+    Object.assign(st.settings, { path_mode: mode, bearing_reference: reference, magnetic_declination_deg: 10 });
+    const shown = pathSummaryTexts(st, '20');
+    assert.deepEqual([shown.distance, shown.bearing], [distance, bearing], `${mode}, ${reference}`);
+  }
 });
 
 test('Solar, Best Bands, Recent Analyses and the footer line', () => {
