@@ -105,7 +105,8 @@ test('a multicast group is shared: the host and another listener both get every 
   const code = await new Promise((resolve) => child.on('exit', resolve));
   assert.equal(code, 0, `${out}\n${err}`);
   const result = JSON.parse(out.trim().split('\n').pop());
+  assert.equal(result.receivedAlone, true, 'the host got the group on the loopback by itself');
   assert.equal(result.hostStatus, 'receiving');
-  assert.deepEqual(result.hostCalls, ['JA1XYZ', 'JA1XYZ']);
+  assert.deepEqual(result.hostCalls, ['JA1XYZ', 'JA1XYZ', 'JA1XYZ']);
   assert.equal(result.otherReceived, 2);
 });
