@@ -34,12 +34,8 @@ const SuiteCAFolder kSuiteCA;
 // One certificate authority for the whole suite: making keys is the slow part.
 class ClusterTLSTest : public testing::ClusterFixture {
  protected:
-  static void SetUpTestSuite() {
-    pki_ = new TestPKI(kSuiteCA.path);
-  }
-  static void TearDownTestSuite() {
-    delete pki_;
-  }
+  static void SetUpTestSuite() { pki_ = new TestPKI(kSuiteCA.path); }
+  static void TearDownTestSuite() { delete pki_; }
   void SetUp() override {
     ASSERT_FALSE(kSuiteCA.path.empty()) << "no folder for the test certificates";
     ASSERT_TRUE(pki_->ok) << "openssl could not make the test certificates";
