@@ -78,18 +78,6 @@ test('slow and idle connections never stall the server; slow heads are cut at 8 
       line += 1;
       for (const sock of dribblers) if (!sock.destroyed) sock.write(`X-Dribble-${line}: y\r\n`);
     }, 2000);
-    // Eight that stay silent 6 s, then dribble: the head time counts from the connection, not from the
-    // first byte, so they are cut about 8 s after connecting (14 s if it counted from the first byte).
-    const latecomers = await connectAll(port, 8);
-    const lateStart = performance.now();
-    const lateClosed = latecomers.map((sock) => new Promise((resolve) => sock.on('close', () => resolve(performance.now() - lateStart))));
-    let lateDribble;
-    const lateBegin = setTimeout(() => {
-      for (const sock of latecomers) if (!sock.destroyed) sock.write('GET /api/status HTTP/1.1\r\n');
-      lateDribble = setInterval(() => {
-        for (const sock of latecomers) if (!sock.destroyed) sock.write('X-Late: y\r\n');
-      }, 1000);
-    }, 6000);
     const idle = await connectAll(port, 500);
     try {
       const times = [];
@@ -110,9 +98,6 @@ test('slow and idle connections never stall the server; slow heads are cut at 8 
       console.log(`slow heads closed after ${(first / 1000).toFixed(2)}-${(last / 1000).toFixed(2)} s`);
       assert.ok(first >= 7500, `a slow head was cut after ${first.toFixed(0)} ms`);
       assert.ok(last < 14000, `a slow head lasted ${last.toFixed(0)} ms`);
-      const lateCut = await Promise.all(lateClosed.map((p) => Promise.race([p, sleep(30000).then(() => Infinity)])));
-      assert.ok(Math.min(...lateCut) >= 7500, `a late head was cut after ${Math.min(...lateCut).toFixed(0)} ms`);
-      assert.ok(Math.max(...lateCut) < 12500, `a late head lasted ${Math.max(...lateCut).toFixed(0)} ms from its connection`);
 
       // A new wave of slow and idle clients, then Exit: answered, and the process ends.
       const more = [...(await connectAll(port, 64)), ...(await connectAll(port, 100))];
@@ -124,9 +109,33 @@ test('slow and idle connections never stall the server; slow heads are cut at 8 
       for (const sock of more) sock.destroy();
     } finally {
       clearInterval(dribble);
-      clearTimeout(lateBegin);
-      clearInterval(lateDribble);
-      for (const sock of [...dribblers, ...latecomers, ...idle]) sock.destroy();
+      for (const sock of [...dribblers, ...idle]) sock.destroy();
+    }
+  });
+});
+
+test('the head time counts from the connection, not from the first byte', { timeout: scaled(90000) }, async () => {
+  await withHost({}, async (host) => {
+    // Clients silent for 6 s that then dribble a head: cut about 8 s after connecting (14 s if the
+    // time counted from their first byte). Few of them, so that no connection cap closes one first.
+    const latecomers = await connectAll(host.port, 4);
+    const start = performance.now();
+    const closed = latecomers.map((sock) => new Promise((resolve) => sock.on('close', () => resolve(performance.now() - start))));
+    let dribble;
+    const begin = setTimeout(() => {
+      for (const sock of latecomers) if (!sock.destroyed) sock.write('GET /api/status HTTP/1.1\r\n');
+      dribble = setInterval(() => {
+        for (const sock of latecomers) if (!sock.destroyed) sock.write('X-Late: y\r\n');
+      }, 1000);
+    }, 6000);
+    try {
+      const cut = await Promise.all(closed.map((p) => Promise.race([p, sleep(30000).then(() => Infinity)])));
+      assert.ok(Math.min(...cut) >= 7500, `a late head was cut after ${Math.min(...cut).toFixed(0)} ms`);
+      assert.ok(Math.max(...cut) < 12500, `a late head lasted ${Math.max(...cut).toFixed(0)} ms from its connection`);
+    } finally {
+      clearTimeout(begin);
+      clearInterval(dribble);
+      for (const sock of latecomers) sock.destroy();
     }
   });
 });
