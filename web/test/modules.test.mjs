@@ -35,8 +35,16 @@ test('no module imports itself through other modules', async () => {
     format: 'esm',
     platform: 'browser',
     logLevel: 'silent',
+    absWorkingDir: path.resolve(srcDir, '..', '..'),
   });
-  const imports = new Map(Object.entries(metafile.inputs).map(([file, { imports: list }]) => [file, list.map((i) => i.path)]));
+  // Our files only: how a package from npm is arranged inside is not ours to judge.
+  const ours = (file) => file.startsWith('web/src/');
+  const imports = new Map(
+    Object.entries(metafile.inputs)
+      .filter(([file]) => ours(file))
+      .map(([file, { imports: list }]) => [file, list.map((i) => i.path).filter(ours)]),
+  );
+  assert.ok(imports.size > 10, 'the graph holds our modules');
   // Depth-first search; a file met again while still on the path closes a circle.
   const circles = [];
   const state = new Map();
