@@ -39,9 +39,10 @@ async function waitForFrames(page, more) {
 }
 
 /**
- * The loop has stopped: once a still picture the change itself asked for has been drawn (a tab switch
- * resizes the canvases, which draws them once), the frame count stays the same. Waits for a quiet half
- * second (a running loop draws about every 42 ms), then asserts a second one.
+ * The loop has stopped. Still pictures are drawn on any tab when the data change (the tab switch itself
+ * resizes the canvases; a status reply may land), so a few frames may come; a running loop draws about
+ * every 42 ms. Waits for a quiet half second, then counts the frames of the next two seconds: a running
+ * loop would draw dozens even on a starved machine, still pictures a handful at most.
  */
 async function assertStill(page, label) {
   const quietHalfSecond = async () => {
@@ -50,7 +51,10 @@ async function assertStill(page, label) {
     return (await frames(page)) === before;
   };
   await waitFor(quietHalfSecond, 20000, `${label}: a quiet half second`, 0);
-  assert.ok(await quietHalfSecond(), label);
+  const before = await frames(page);
+  await page.waitForTimeout(2000);
+  const drawn = (await frames(page)) - before;
+  assert.ok(drawn <= 4, `${label}: ${drawn} frames in two seconds`);
 }
 
 async function calculate(page) {
