@@ -1,5 +1,6 @@
 // Start-up of the page: one step after another, in the order the features depend on each other.
 import { initAnalysis } from '../analysis/index.js';
+import { initActivity } from '../activity/index.js';
 import { initAntennas, prepareAntennas } from '../antennas/index.js';
 import { initCallbook } from '../callbook/index.js';
 import { initIntegrations } from '../integrationSettings/initIntegrations.js';
@@ -130,6 +131,7 @@ export async function init() {
     initIntegrationEvents();
     // Before the integration start-up, which connects the cluster through the viewer's connector.
     initClusterViewer();
+    initActivity();
     initCallbook();
     // The log book and the cluster viewer take their callbook look-ups and fall-backs from here on.
     wireCallbookContexts();

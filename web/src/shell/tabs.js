@@ -3,7 +3,7 @@ import { saveState } from '../state/workspace.js';
 
 /** Every tab page, in page order. The last four are reached from the Options menu. */
 export const TAB_NAMES = [
-  'overview', 'route', 'seasonal', 'results', 'antennas', 'conditions', 'logbook', 'cluster',
+  'overview', 'route', 'seasonal', 'results', 'antennas', 'conditions', 'logbook', 'cluster', 'activity',
   'station', 'advanced', 'integrations', 'reports',
 ];
 

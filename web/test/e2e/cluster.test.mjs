@@ -15,8 +15,6 @@ const HOME = { label: 'FN42', latitude: 42.5, longitude: -71, grid: 'FN42', sour
 const BERLIN = { label: 'JO62', latitude: 52.5, longitude: 13, grid: 'JO62', source: 'Maidenhead grid center' };
 const HEARTBEAT = captureDatagrams().get('0001_Heartbeat.bin');
 const WAIT = { timeout: 30000 };
-const NO_LOCATION =
-  'This cluster spot does not include enough geographic information and automatic callsign lookup did not return a usable grid, coordinates, city, province/country centroid, or named location.';
 
 /** HHMM of the current UTC time, as a node writes it after a spot. */
 function nowHHMM() {
@@ -112,14 +110,15 @@ test('cluster viewer: spots, filters, a burst of other events, commands and anal
     assert.deepEqual(await rows(page), ['PY2XX', 'EA8DBM', 'VK9XX', 'JA1ABC']);
     assert.match(await page.textContent('#clusterRawConsole'), /Hello K1ABC/);
 
-    // The grid after the time is the spotter's: analysing that spot finds no position and keeps the target.
+    // The grid after the time is the spotter's: analysing that spot never goes there. With no callbook
+    // and no grid of its own, the spot is analysed at its country's centre.
     await page.click('#clusterSpotsBody tr:has-text("JA1ABC")');
     assert.match(await page.textContent('#clusterSelectedSummary'), /Spotter's grid\s*FN20/);
     await page.click('#clusterAnalyzeBtn');
-    await waitFor(() => page.dialogs.length === 1, 10000, 'the alert');
-    assert.equal(page.dialogs[0], NO_LOCATION);
-    assert.equal(await value(page, 'destinationInput'), 'JO62');
-    assert.equal(await value(page, 'dxCallInput'), 'DL1ABC');
+    await page.waitForFunction(() => /^Analyzed JA1ABC/.test(document.getElementById('statusText').textContent), null, WAIT);
+    assert.deepEqual(page.dialogs, []);
+    assert.equal(await value(page, 'destinationInput'), 'Japan (country centre)');
+    assert.notEqual((await page.evaluate(() => JSON.parse(localStorage.getItem('orvex-lumivar-v042')))).destination.grid.slice(0, 4), 'FN20');
 
     // The 6 m spot names the DX's locator after the propagation mode: a double click analyses it. With
     // no callbook switched on, the look-up falls back to that grid and names the place nearest to it.
