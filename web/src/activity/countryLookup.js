@@ -9,12 +9,15 @@ let fetchJSON = async (url, init) => {
   if (!res.ok) throw new Error((await res.text()).trim() || `HTTP ${res.status}`);
   return res.json();
 };
-let enabled = INTEGRATION_ACTIVE;
+// Tests say whether a host serves the page; otherwise the page mode says it (read at each call: it is
+// set during start-up, after this module loads).
+let hostOverride = null;
+const hostServes = () => hostOverride ?? INTEGRATION_ACTIVE;
 
 /** Tests only: the fetch used for the host's replies, and whether a host serves the page. */
 export function setCountryFetch(fn, active = true) {
   fetchJSON = fn;
-  enabled = active;
+  hostOverride = active;
   known.clear();
   pending.clear();
 }
@@ -48,7 +51,7 @@ const BATCH = 1000;
  * a failed request leaves its calls unknown (asked again next time). Never rejects.
  */
 export async function resolveCountries(calls) {
-  if (!enabled) return;
+  if (!hostServes()) return;
   const wanted = [...new Set((calls ?? []).map(norm).filter(Boolean))];
   const fresh = wanted.filter((c) => !known.has(c) && !pending.has(c));
   const waits = wanted.filter((c) => pending.has(c)).map((c) => pending.get(c));

@@ -1,6 +1,7 @@
 // The cluster viewer in Chromium against the real host and a cluster node stand-in on 127.0.0.1: the
 // start-up connect, spots in the table, the filters, a burst of WSJT-X datagrams that pushes every spot
-// out of the host's status window, a command, "analyse" (never from the spotter's grid) and disconnect.
+// out of the host's status window, a command, "analyse" (never from the spotter's grid; the call's
+// country centre when the spot has nothing else) and disconnect.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startTestHost, launchBrowser, openSeededPage, waitForStartup } from './helpers/browser.mjs';
@@ -117,8 +118,9 @@ test('cluster viewer: spots, filters, a burst of other events, commands and anal
     await page.click('#clusterAnalyzeBtn');
     await page.waitForFunction(() => /^Analyzed JA1ABC/.test(document.getElementById('statusText').textContent), null, WAIT);
     assert.deepEqual(page.dialogs, []);
-    assert.equal(await value(page, 'destinationInput'), 'Japan (country centre)');
-    assert.notEqual((await page.evaluate(() => JSON.parse(localStorage.getItem('orvex-lumivar-v042')))).destination.grid.slice(0, 4), 'FN20');
+    const japan = (await page.evaluate(() => JSON.parse(localStorage.getItem('orvex-lumivar-v042')))).destination;
+    assert.deepEqual([japan.label, japan.grid.slice(0, 4)], ['Japan (country centre)', 'PM96']);
+    await page.click('.tabbar .tab[data-tab="cluster"]');
 
     // The 6 m spot names the DX's locator after the propagation mode: a double click analyses it. With
     // no callbook switched on, the look-up falls back to that grid and names the place nearest to it.
@@ -144,7 +146,7 @@ test('cluster viewer: spots, filters, a burst of other events, commands and anal
     await waitFor(() => node.ended, 20000, 'the node to see the session end');
     await page.waitForFunction(() => document.getElementById('clusterStatusBadge').textContent === 'Ready', null, WAIT);
     assert.equal(await page.evaluate(() => window.pwned), undefined);
-    assert.equal(page.dialogs.length, 1);
+    assert.deepEqual(page.dialogs, []);
     assert.deepEqual(page.errors, []);
   } finally {
     await tx.close();
