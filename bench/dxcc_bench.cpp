@@ -23,8 +23,8 @@ std::string fileText() {
 }
 
 std::vector<std::string> calls(size_t n) {
-  constexpr std::array<const char*, 20> kPrefixes{"K",   "W",  "N",   "VE",  "DL", "G",   "F",   "JA",  "VK",  "ZS",
-                                                  "UA",  "UA9", "EA8", "PY",  "LU", "KH6", "VP2E", "3B8", "OH",  "Q"};
+  constexpr std::array<const char*, 20> kPrefixes{"K",  "W",   "N",   "VE", "DL", "G",   "F",    "JA",  "VK", "ZS",
+                                                  "UA", "UA9", "EA8", "PY", "LU", "KH6", "VP2E", "3B8", "OH", "Q"};
   std::vector<std::string> out;
   out.reserve(n);
   for (size_t i = 0; i < n; ++i) {

@@ -16,8 +16,8 @@
 namespace lumivar {
 
 struct DxccEntity {
-  std::string name;     // "Australia"
-  std::string prefix;   // primary prefix, without the WAE marker: "VK", "IT9"
+  std::string name;      // "Australia"
+  std::string prefix;    // primary prefix, without the WAE marker: "VK", "IT9"
   bool waeOnly = false;  // on the WAE list but not an ARRL DXCC entity
 };
 

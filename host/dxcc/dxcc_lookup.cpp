@@ -24,8 +24,8 @@ bool allDigits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::optional<DxccMatch> found(const CountryFile& file, const DxccPlace& place, std::string call,
-                               std::string matched, bool exact) {
+std::optional<DxccMatch> found(const CountryFile& file, const DxccPlace& place, std::string call, std::string matched,
+                               bool exact) {
   if (place.entity >= file.entities.size()) return std::nullopt;
   return DxccMatch{&file.entities[place.entity], place, std::move(call), std::move(matched), exact};
 }

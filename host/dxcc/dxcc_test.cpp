@@ -86,8 +86,8 @@ void expectCases(const CountryFile& f, const std::vector<Case>& cases) {
 TEST(DxccLookup, PrefixesExactCallsAndPortableFormsOnASmallFile) {
   expectCases(small(), {
                            {"ve1abc", "Canada", "NA", 5},
-                           {"VE3ABC", "Canada", "NA", 4},      // zone override on the longer prefix
-                           {"VE2EM/M", "Canada", "NA", 5},     // an exact call that carries its suffix
+                           {"VE3ABC", "Canada", "NA", 4},          // zone override on the longer prefix
+                           {"VE2EM/M", "Canada", "NA", 5},         // an exact call that carries its suffix
                            {"3B8/VE3ABC", "Mauritius", "OC", 38},  // exact call overrides win over the prefix
                            {"3B8/VE3XYZ", "Mauritius", "AF", 39},  // no exact entry: the shorter part
                            {"VE3XYZ/3B8", "Mauritius", "AF", 39},
@@ -98,9 +98,9 @@ TEST(DxccLookup, PrefixesExactCallsAndPortableFormsOnASmallFile) {
 
 // The installed country file, as the program reads it at start-up.
 const CountryFile* installed() {
-  static const std::shared_ptr<const CountryFile> file =
-      std::filesystem::exists("/usr/share/hamradio-files/cty.dat") ? loadCountryFile("/usr/share/hamradio-files/cty.dat")
-                                                                    : nullptr;
+  static const std::shared_ptr<const CountryFile> file = std::filesystem::exists("/usr/share/hamradio-files/cty.dat")
+                                                             ? loadCountryFile("/usr/share/hamradio-files/cty.dat")
+                                                             : nullptr;
   return file.get();
 }
 
@@ -109,9 +109,9 @@ TEST(DxccLookup, CallsOfTheInstalledCountryFile) {
   if (!f) GTEST_SKIP() << "hamradio-files is not installed";
   expectCases(*f, {
                       {"K1ABC", "United States of America", "NA", 5},
-                      {"W6XYZ", "United States of America", "NA", 3},  // prefix zone override
+                      {"W6XYZ", "United States of America", "NA", 3},    // prefix zone override
                       {"K1ABC/6", "United States of America", "NA", 3},  // the call area moves with /6
-                      {"KC4USB", "Antarctica", "SA", 12},  // exact call with its own zone
+                      {"KC4USB", "Antarctica", "SA", 12},                // exact call with its own zone
                       {"VK2DEF", "Australia", "OC", 30},
                       {"VK6ABC", "Australia", "OC", 29},
                       {"ZS6ABC", "South Africa", "AF", 38},
