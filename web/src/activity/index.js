@@ -71,7 +71,11 @@ function alertSettings() {
   return { newCountry: state.ui?.activityAlertNewCountry !== false, watch: watchCalls(state.ui?.activityWatchList) };
 }
 
+/** Name of the User Timing entry of one update of the list after new hearings (read by bench/). */
+export const UPDATE_MEASURE = 'lumivar-activity-update';
+
 function onRowsChanged(changed, removed) {
+  const start = performance.now();
   const settings = alertSettings();
   let tone = false;
   for (const row of changed) {
@@ -86,6 +90,8 @@ function onRowsChanged(changed, removed) {
   else if (table) table.stale = true;
   for (const fn of redrawListeners) fn();
   requestMapRedraw();
+  performance.measure?.(UPDATE_MEASURE, { start, detail: { changed: changed.length, rows: table?.shown.length ?? 0 } });
+  performance.clearMeasures?.(UPDATE_MEASURE);
 }
 
 function headerHtml() {
