@@ -25,7 +25,7 @@ export function renderHeardCard() {
   }
   list.innerHTML = shown
     .map((r, i) => {
-      const detail = [r.entity, r.band ? `${r.band} m` : '', Number.isFinite(r.snr) ? `${r.snr} dB` : '', WORKED_LABELS[r.mark] ?? '']
+      const detail = [r.entity, r.band ? `${r.band} m` : '', Number.isFinite(r.snr) ? `${r.snr > 0 ? '+' : ''}${r.snr} dB` : '', WORKED_LABELS[r.mark] ?? '']
         .filter(Boolean)
         .join(' · ');
       const score = Number.isFinite(r.score) ? String(r.score) : '—';
