@@ -16,9 +16,11 @@ import { countryOf } from './countryLookup.js';
 
 const HEARD_GRID = 'Live operating grid';
 
+const direct = (grid) => (validMaidenheadGrid(grid) ? resolveLocationDirect(grid) : null);
+
 function destinationFor(call, grid) {
-  const direct = validMaidenheadGrid(grid) ? resolveLocationDirect(grid) : null;
-  if (direct) return { ...direct, label: grid, source: 'Heard station grid', grid_source: HEARD_GRID };
+  const heard = direct(grid);
+  if (heard) return { ...heard, label: grid, source: 'Heard station grid', grid_source: HEARD_GRID };
   const centre = countryCentreFallback({ callsign: call });
   if (!centre) return null;
   return {
@@ -59,6 +61,8 @@ export async function setDxTarget(heard) {
   else if (['CW', 'SSB', 'AM', 'FM'].includes(heard.mode)) setFieldValue('modeSelect', heard.mode);
   saveState();
   setStatus(`${call} is the DX target (${destination.label}).`);
-  await calculateAll();
+  // The operator stays on the list (or the overview) to pick the next station; a heard grid is where
+  // the station is, so no callbook look-up second-guesses it.
+  await calculateAll({ stayOnTab: true, manualDestinationAuthoritative: Boolean(direct(grid)) });
   return true;
 }

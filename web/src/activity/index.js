@@ -2,6 +2,7 @@
 // countries of new calls, keeps the rows, and redraws the list, the overview's card and the map.
 import { BAND_ORDER } from '../core/bands.js';
 import { $ } from '../core/dom.js';
+import { onEvents } from '../integrations/eventStream.js';
 import { addStatusListener } from '../integrations/integrationHooks.js';
 import { requestMapRedraw } from '../map/worldMap.js';
 import { addLocationListener } from '../places/locationEvents.js';
@@ -55,7 +56,7 @@ function rederiveAll() {
 
 /**
  * Takes integration events (each once): WSJT-X/JTDX decodes and cluster spots become heard stations.
- * The status poll calls it with every reply's events; a pushed event stream can call it the same way.
+ * The event stream calls it with every batch (the status poll, with a host that has no stream).
  */
 export async function takeActivityEvents(events, nowMs = Date.now()) {
   const list = Array.isArray(events) ? events : [];
@@ -189,6 +190,19 @@ export function initActivity() {
     home = now;
     rederiveAll();
   });
-  addStatusListener((status) => takeActivityEvents(status?.events), { after: true });
+  // Events come from the host's event stream, each once; a host without the stream (its status events
+  // carry no sequence numbers) is followed through the status poll instead.
+  let feeding = Promise.resolve();
+  const feed = (events) => {
+    feeding = feeding.then(() => takeActivityEvents(events)).catch((err) => console.error('Activity update failed:', err));
+  };
+  onEvents((events) => feed(events));
+  addStatusListener(
+    (status) => {
+      const events = Array.isArray(status?.events) ? status.events : [];
+      if (events.length > 0 && events.every((e) => !Number.isFinite(e?.seq))) feed(events);
+    },
+    { after: true },
+  );
   setInterval(() => prune(Date.now(), activityMinutes(), false), PRUNE_MS);
 }

@@ -12,6 +12,7 @@ import { onActivityRedraw } from '../activity/index.js';
 import { startV120Clock } from './clock.js';
 import { initHeardCard, renderHeardCard } from './heardCard.js';
 import { initV120FeaturedIntegrations } from './featured.js';
+import { renderLiveStation } from './liveStation.js';
 import { initQuickRoute } from './quickRoute.js';
 import { renderOverview, renderOverviewHeader } from './renderOverview.js';
 import { recentRows } from './overviewCards.js';
@@ -73,6 +74,7 @@ export function initV120Dashboard() {
   addLocationListener(scheduleOverview);
   onSolarChange(scheduleOverview);
   onStatus(scheduleOverview);
+  onStatus(() => renderLiveStation());
   $('dxCallInput')?.addEventListener('input', scheduleOverview);
   $('dateTimeInput')?.addEventListener('change', () => {
     scheduleOverview();
