@@ -8,6 +8,7 @@ import { existsSync } from 'node:fs';
 import { launchBrowser, openSeededPage, startTestHost } from './helpers/browser.mjs';
 import { startClusterNode } from '../../../host/tests/helpers/clusterNode.mjs';
 import { captureDatagrams, freeUDPPort, udpSender } from '../../../host/tests/helpers/udp.mjs';
+import { wsjtxDecode, wsjtxStatus } from '../../../host/tests/helpers/wsjtxEncode.mjs';
 import { startStandin } from '../../../host/tests/standins/httpStandin.mjs';
 import { waitFor } from '../../../host/tests/helpers/wait.mjs';
 import { exampleAntennas } from '../../src/antennas/sampleAntennas.js';
@@ -48,6 +49,23 @@ test('the replayed WSJT-X capture fills the activity list; a click makes a CQ ca
     await page.selectOption('#activityFilterContinent', 'OC');
     assert.deepEqual((await activityRows(page)).map((c) => c[0]), ['VK2DEF CQ']);
 
+    // Sorted by SNR, later decodes change their rows in place and move them; a new band is a new row.
+    await page.selectOption('#activityFilterContinent', '');
+    await page.uncheck('#activityCqOnly');
+    await page.click('#activityHead th[data-sort="snr"]');
+    const snrOrder = async () => (await page.$$eval('#activityRows tr[data-key]', (trs) => trs.map((tr) => `${tr.cells[0].textContent.split(' ')[0]} ${tr.cells[5].textContent}`)));
+    const before = await snrOrder();
+    assert.deepEqual(before.map((r) => Number(r.split(' ')[1])), [...before.map((r) => Number(r.split(' ')[1]))].sort((a, b) => b - a));
+    await tx.send(wsjtxDecode({ message: 'CQ JA1XYZ PM95', snr: 12 }), port);
+    await page.waitForFunction(() => document.querySelector('#activityRows tr[data-key]')?.cells[5].textContent === '+12', null, WAIT);
+    await tx.send(wsjtxStatus({ dialHz: 7074000 }), port);
+    await tx.send(wsjtxDecode({ message: 'CQ DL1ABC JO62', snr: -20 }), port);
+    await page.waitForFunction(() => document.querySelectorAll('#activityRows tr[data-key]').length === 6, null, WAIT);
+    const after = await snrOrder();
+    assert.equal(after[0], 'JA1XYZ +12');
+    assert.equal(after.at(-1), 'DL1ABC -20');
+    assert.deepEqual(await page.$$eval('#activityRows tr[data-key="DL1ABC|40"], #activityRows tr[data-key="DL1ABC|20"]', (trs) => trs.length), 2);
+
     await page.click('#activityRows tr:has-text("VK2DEF")');
     await page.waitForFunction(() => document.getElementById('dxCallInput').value === 'VK2DEF', null, WAIT);
     await page.waitForFunction(() => /^Calculated/.test(document.getElementById('statusText').textContent), null, WAIT);
@@ -57,7 +75,9 @@ test('the replayed WSJT-X capture fills the activity list; a click makes a CQ ca
     // Scores came with the home station and antennas; the overview's card lists the best of them.
     await page.click('.tabbar .tab[data-tab="overview"]');
     await page.waitForFunction(() => document.querySelectorAll('#overviewHeardList .heard-item').length === 5, null, WAIT);
-    assert.match(await page.textContent('#overviewHeardList'), /VK2DEF CQ\d+Australia · 20 m/);
+    const scores = await page.$$eval('#overviewHeardList .heard-score', (els) => els.map((el) => Number(el.textContent)));
+    assert.deepEqual(scores, [...scores].sort((a, b) => b - a));
+    assert.match(await page.textContent('#overviewHeardList'), /DL1ABC CQ\d+Fed\. Rep\. of Germany · 20 m · -7 dB/);
     assert.deepEqual(page.errors, []);
   } finally {
     await tx.close();
