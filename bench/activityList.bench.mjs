@@ -63,8 +63,10 @@ try {
   await page.waitForFunction((n) => document.querySelectorAll('#activityRows tr[data-key]').length >= n, STATIONS, { timeout: 120000 });
   const singles = [];
   while (singles.length < RUNS) {
-    await page.waitForFunction((n) => window.__updates.filter((u) => u.changed === 1).length > n, singles.length, { timeout: 30000 });
-    const all = await page.evaluate(() => window.__updates.filter((u) => u.changed === 1));
+    // Only decodes that found the list drawn on screen with every station (those before the tab was
+    // shown cost nothing but the row's figures).
+    await page.waitForFunction(([n, had]) => window.__updates.filter((u) => u.changed === 1 && u.rows >= n).length > had, [STATIONS, singles.length], { timeout: 30000 });
+    const all = await page.evaluate((n) => window.__updates.filter((u) => u.changed === 1 && u.rows >= n), STATIONS);
     singles.push(all[singles.length]);
   }
   const reference = [];
