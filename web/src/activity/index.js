@@ -18,6 +18,7 @@ import { setDxTarget } from './dxTarget.js';
 import { buildWorkedIndex, loggedContacts } from './workedBefore.js';
 
 const CONTINENTS = ['AF', 'AN', 'AS', 'EU', 'NA', 'OC', 'SA'];
+// How often old rows are dropped and the log book's marks brought up to date.
 const PRUNE_MS = 30000;
 
 let table = null;
@@ -204,5 +205,11 @@ export function initActivity() {
     },
     { after: true },
   );
-  setInterval(() => prune(Date.now(), activityMinutes(), false), PRUNE_MS);
+  setInterval(() => {
+    prune(Date.now(), activityMinutes(), false);
+    // An ADIF file imported since (no event tells of it) changes the marks too.
+    refreshWorkedIndex()
+      .then((changed) => changed && rederiveAll())
+      .catch((err) => console.error('Worked-before marks failed:', err));
+  }, PRUNE_MS);
 }
