@@ -15,7 +15,7 @@ import { DEFAULT_ACTIVITY_MINUTES, activityRows, addHeard, clearActivity, onActi
 import { ActivityTable, COLUMNS, deriveRow } from './activityView.js';
 import { resolveCountries, knownCountry } from './countryLookup.js';
 import { setDxTarget } from './dxTarget.js';
-import { buildWorkedIndex, loggedContacts } from './workedBefore.js';
+import { WORKED_LABELS, buildWorkedIndex, loggedContacts, workedMark } from './workedBefore.js';
 
 const CONTINENTS = ['AF', 'AN', 'AS', 'EU', 'NA', 'OC', 'SA'];
 // How often old rows are dropped and the log book's marks brought up to date.
@@ -31,6 +31,17 @@ const redrawListeners = [];
 export function activityMinutes() {
   const m = Number(state.ui?.activityMinutes);
   return Number.isFinite(m) && m >= 1 && m <= 1440 ? m : DEFAULT_ACTIVITY_MINUTES;
+}
+
+/**
+ * A call's country as the page knows it, with its log-book mark on a band: "Japan (AS, CQ 25) · New
+ * band", or '' while the country is not known.
+ */
+export function countryWithMark(call, band) {
+  const country = knownCountry(call);
+  if (!country) return '';
+  const mark = WORKED_LABELS[workedMark(index, String(call).toUpperCase(), country.entity, band)];
+  return `${country.entity} (${country.continent}, CQ ${country.cq_zone})${mark ? ` · ${mark}` : ''}`;
 }
 
 /** Registers fn() after each change of the rows (the overview card, the map). */

@@ -1,6 +1,7 @@
 // Drawing the cluster viewer: badge, connection buttons, the filtered spot table, the selected spot and
 // the raw console; picking a spot and clearing the list. Cluster text reaches the page only through
 // esc() or textContent.
+import { countryWithMark } from '../activity/index.js';
 import { lastConnectivityProbeOnline } from '../connectivity/connectivityState.js';
 import { moduleEnabled } from '../connectivity/networkModules.js';
 import { $, fieldValue, setText } from '../core/dom.js';
@@ -47,7 +48,7 @@ export function renderSelectedClusterSpot() {
     box.textContent = 'Select a spot to view details.';
     return;
   }
-  const details = selectedSpotDetails(spot);
+  const details = selectedSpotDetails(spot, countryWithMark(spot.dx_call, spot.band));
   const title = document.createElement('div');
   title.className = 'big-call';
   title.textContent = details.title;

@@ -82,12 +82,16 @@ function joined(parts, sep) {
   return parts.map((p) => String(p ?? '').trim()).filter(Boolean).join(sep);
 }
 
-/** The detail box of a spot: a heading, a line under it, and [label, value] rows. */
-export function selectedSpotDetails(spot) {
+/**
+ * The detail box of a spot: a heading, a line under it, and [label, value] rows. `country` is the
+ * call's country with its log-book mark, when known.
+ */
+export function selectedSpotDetails(spot, country = '') {
   const rows = [
     ['UTC', `${formatUTCTime(spot.time)} UTC`],
     ['Spotter', spot.spotter],
     ['Mode', spot.mode || 'Unknown'],
+    ...(country ? [['Country', country]] : []),
     ['Grid', spot.grid || 'Not supplied'],
     ['Grid source', spot.grid_source || 'Cluster/callbook result'],
   ];

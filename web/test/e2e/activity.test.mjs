@@ -1,7 +1,7 @@
 // The band-activity list in Chromium against the real host and its country file: the real WSJT-X 2.6.1
 // capture replayed into the host's listener puts every CQ caller in the list with its country, a click
 // makes one the DX target, and the overview's card shows them. Without any callbook, "Analyze Spot"
-// analyses a spot that carries no location at its country's centre.
+// analyses a spot that carries no location at its country's centre, and the spot shows its country.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
@@ -109,6 +109,8 @@ test('with no callbook, Analyze Spot places a spot without a location at its cou
     await page.waitForFunction(() => /^Analyzed ZS6ABC/.test(document.getElementById('statusText').textContent), null, WAIT);
     assert.deepEqual(page.dialogs, []);
     assert.equal(await page.$eval('#dxCallInput', (el) => el.value), 'ZS6ABC');
+    await page.click('.tabbar .tab[data-tab="cluster"]');
+    assert.match(await page.textContent('#clusterSelectedSummary'), /CountrySouth Africa \(AF, CQ 38\) · New country/);
     const saved = await page.evaluate(() => JSON.parse(localStorage.getItem('orvex-lumivar-v042')));
     assert.equal(saved.destination.label, 'South Africa (country centre)');
     assert.match(saved.destination.location_accuracy, /^Country-level/);
