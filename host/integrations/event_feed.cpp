@@ -5,6 +5,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <thread>
 
 #include "server/app_runtime.hpp"
 #include "server/response.hpp"
@@ -14,6 +15,11 @@ namespace lumivar {
 namespace {
 
 constexpr std::chrono::milliseconds kWaitSlice{200};
+// After a wait ends with the first new event, the reply holds on this long for the ones right behind
+// it: on a busy band a page then reads a batch a few times a second instead of one request per
+// datagram, for a few milliseconds of latency.
+constexpr std::chrono::milliseconds kGatherTime{15};
+constexpr size_t kGatherEnough = 100;
 
 std::atomic<int> waiters{0};
 
@@ -50,13 +56,21 @@ eventPage waitForEventsAfter(appRuntime& rt, uint64_t after, std::chrono::millis
                              const std::function<bool()>& stop) {
   auto until = std::chrono::steady_clock::now() + limit;
   std::shared_lock lock(rt.mu);
+  bool waited = false;
   while (true) {
     eventPage page = pageLocked(rt, after);
-    if (!page.events.empty() || page.missed > 0) return page;
+    if (!page.events.empty() || page.missed > 0) {
+      if (!waited || page.events.size() >= kGatherEnough) return page;
+      lock.unlock();
+      std::this_thread::sleep_for(kGatherTime);
+      lock.lock();
+      return pageLocked(rt, after);
+    }
     auto now = std::chrono::steady_clock::now();
     if (now >= until || rt.shutdown.raised() || (stop && stop())) return page;
     auto slice = std::min<std::chrono::steady_clock::duration>(kWaitSlice, until - now);
     rt.eventArrived.wait_for(lock, slice);
+    waited = true;
   }
 }
 

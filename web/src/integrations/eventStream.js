@@ -93,16 +93,73 @@ async function readOnce(wait) {
   return reply;
 }
 
+// The reader in a worker of its own: it goes on reading while the page's thread draws or calculates,
+// so a busy page never falls behind the host's log; the page takes the batches in order as it can.
+// It runs the same held reads, from the same cursor, and reports each reply or failure.
+const WORKER_SOURCE = `
+let stopped = false;
+onmessage = (m) => { if (m.data?.stop) stopped = true; else read(m.data); };
+async function read({ origin, cursor, wait, retryFirst, retryMax }) {
+  let first = true;
+  let retry = retryFirst;
+  while (!stopped) {
+    try {
+      const url = origin + '/api/events?after=' + cursor + '&wait=' + (first ? 0 : wait);
+      const res = await fetch(url, { cache: 'no-store', credentials: 'same-origin', signal: AbortSignal.timeout((wait + 15) * 1000) });
+      if (!res.ok) throw new Error('HTTP ' + res.status);
+      const reply = await res.json();
+      if (!reply || typeof reply !== 'object') throw new Error('unreadable events');
+      if (Number.isFinite(reply.next)) cursor = reply.next;
+      postMessage({ reply, first });
+      first = false;
+      retry = retryFirst;
+    } catch (err) {
+      postMessage({ error: String(err?.message ?? err) });
+      await new Promise((resolve) => setTimeout(resolve, retry));
+      retry = Math.min(retryMax, retry * 2);
+    }
+  }
+}
+`;
+
+let worker = null;
+
+function startWorker(wait) {
+  if (typeof Worker !== 'function' || typeof Blob !== 'function' || typeof URL?.createObjectURL !== 'function') return false;
+  try {
+    const url = URL.createObjectURL(new Blob([WORKER_SOURCE], { type: 'text/javascript' }));
+    worker = new Worker(url);
+    URL.revokeObjectURL(url);
+  } catch (err) {
+    console.warn('Event reader worker unavailable; reading on the page:', err);
+    worker = null;
+    return false;
+  }
+  let queue = Promise.resolve();
+  worker.onmessage = ({ data }) => {
+    if (data?.error) {
+      console.warn('Integration event read failed:', data.error);
+      return;
+    }
+    eventStreamStats.reads += 1;
+    queue = queue.then(() => takeEventPage(data.reply, data.first)).catch((err) => console.error('Integration events failed:', err));
+  };
+  worker.postMessage({ origin: location.origin, cursor: eventStreamStats.cursor, wait, retryFirst: RETRY_FIRST_MS, retryMax: RETRY_MAX_MS });
+  return true;
+}
+
 /**
  * Starts reading the host's events once (later calls do nothing): the whole log first, then one held
- * read after another. Only for a page a host serves; resolves when the stream stops (stopEventStream).
+ * read after another, in a worker when the browser offers one, else on the page. Only for a page a
+ * host serves; resolves once the reads are under way (on the page: when the stream stops).
  */
-export async function startEventStream({ wait = EVENT_WAIT_S } = {}) {
+export async function startEventStream({ wait = EVENT_WAIT_S, inWorker = true } = {}) {
   if (!INTEGRATION_ACTIVE || running) return;
   running = true;
   stopRequested = false;
   // Browser tests and the latency benchmark read the counters from outside the bundle.
   globalThis.__lumivarEvents = eventStreamStats;
+  if (inWorker && startWorker(wait)) return;
   let first = true;
   let retry = RETRY_FIRST_MS;
   while (!stopRequested) {
@@ -123,4 +180,10 @@ export async function startEventStream({ wait = EVENT_WAIT_S } = {}) {
 /** Ends the stream after its current read. */
 export function stopEventStream() {
   stopRequested = true;
+  if (worker) {
+    worker.postMessage({ stop: true });
+    worker.terminate();
+    worker = null;
+    running = false;
+  }
 }

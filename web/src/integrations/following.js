@@ -41,7 +41,7 @@ export function followPolicy(source, settings = state.settings) {
   return FOLLOW_CHOICES.includes(value) ? value : 'Ask';
 }
 
-/** Sets what applying a decided change does: async fn(update, { recalculateNotice }) → bool. */
+/** Sets what applying a decided change does: async fn(update) → true when something changed. */
 export function setFollowCommit(fn) {
   commit = fn;
 }
@@ -52,7 +52,7 @@ export function setFollowTiming({ settle = SETTLE_MS, now = () => Date.now() } =
   clock = now;
 }
 
-/** Forgets held proposals, ignored values and write-backs (tests, and the event view's clear). */
+/** Forgets held proposals, ignored values and write-backs, and hides the notice (tests). */
 export function resetFollowing() {
   for (const held of pending.values()) {
     clearTimeout(held.timer);

@@ -14,7 +14,7 @@ const BURST = 20; // datagrams every 10 ms
 const SAVE_EVERY_MS = 2000;
 const FACTOR = Number(process.env.LUMIVAR_TEST_TIME_FACTOR || 1);
 
-test(`${PER_SECOND} datagrams/s for ${SECONDS} s with a save every 2 s: every event reaches the page`, { timeout: (SECONDS * 1000 + 120000) * FACTOR }, async () => {
+test(`${PER_SECOND} datagrams/s for ${SECONDS} s with a save every 2 s: every event reaches the page`, { timeout: (SECONDS * 1000 + 120000) * FACTOR }, async (t) => {
   const port = await freeUDPPort();
   const server = await startTestHost({ config: { modules: { wsjtx: { enabled: true, address: '127.0.0.1', port } } } });
   const browser = await launchBrowser();
@@ -62,6 +62,7 @@ test(`${PER_SECOND} datagrams/s for ${SECONDS} s with a save every 2 s: every ev
     assert.equal(stats.missed, 0, 'nothing fell out of the host’s log before the page read it');
     assert.equal(stats.gaps, 0, 'sequence numbers follow on');
     assert.equal((stats.bySource.wsjtx ?? 0) - (start.wsjtx ?? 0), total, 'every datagram became an event the page read');
+    t.diagnostic(`${total} datagrams, ${saves} saves, ${stats.reads} event reads by the page`);
     const shown = await page.$$eval('#integrationEventsTable tbody tr', (rows) => rows.length);
     assert.ok(shown > 0);
   } finally {
