@@ -77,7 +77,8 @@ export function heardFromEvent(event, nowMs = Date.now()) {
 export function heardFromEvents(events, nowMs = Date.now()) {
   const fresh = [];
   for (const event of Array.isArray(events) ? events : []) {
-    const key = integrationEventKey(event);
+    // Events of the host's stream carry their sequence number; older hosts' events are told apart by content.
+    const key = Number.isFinite(event?.seq) ? `#${event.seq}` : integrationEventKey(event);
     if (seen.has(key)) continue;
     seen.add(key);
     fresh.push(event);

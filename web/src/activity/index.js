@@ -20,6 +20,9 @@ import { WORKED_LABELS, buildWorkedIndex, loggedContacts, workedMark } from './w
 const CONTINENTS = ['AF', 'AN', 'AS', 'EU', 'NA', 'OC', 'SA'];
 // How often old rows are dropped and the log book's marks brought up to date.
 const PRUNE_MS = 30000;
+// The overview's card and the map's markers follow the list at most this often: a busy band brings
+// many batches a second, and neither picture needs more.
+const VIEWS_MS = 1000;
 
 let table = null;
 let index = buildWorkedIndex([], () => '');
@@ -58,12 +61,22 @@ async function refreshWorkedIndex() {
   return true;
 }
 
+let viewsTimer = null;
+
+function scheduleViews() {
+  if (viewsTimer !== null) return;
+  viewsTimer = setTimeout(() => {
+    viewsTimer = null;
+    for (const fn of redrawListeners) fn();
+    requestMapRedraw();
+  }, VIEWS_MS);
+}
+
 function rederiveAll() {
   const rows = activityRows();
   for (const row of rows) deriveRow(row, { index });
   table?.show(rows);
-  for (const fn of redrawListeners) fn();
-  requestMapRedraw();
+  scheduleViews();
 }
 
 /**
@@ -101,8 +114,7 @@ function onRowsChanged(changed, removed) {
   if (tone && state.ui?.activityAlertSound === true) playAlertTone();
   if (table && isTabShown('activity')) table.update(changed, removed);
   else if (table) table.stale = true;
-  for (const fn of redrawListeners) fn();
-  requestMapRedraw();
+  scheduleViews();
   performance.measure?.(UPDATE_MEASURE, { start, detail: { changed: changed.length, rows: table?.shown.length ?? 0 } });
   performance.clearMeasures?.(UPDATE_MEASURE);
 }
