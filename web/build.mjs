@@ -1,4 +1,4 @@
-// Builds the five files the host stores and serves: index.html, styles.css, app.js, worldmap.js, cities.js.
+// Builds the five files the host stores and serves: index.html, styles.css, app.js, worldmap.js, places.bin.
 // Usage: node web/build.mjs OUTDIR
 // app.js is the bundle of web/src/; the two data files come from their generators in web/data/, which
 // run first when their inputs changed (web/data/generate.mjs); the small placeholders kept beside them
@@ -52,7 +52,7 @@ async function main() {
   for (const name of ['index.html', 'styles.css']) {
     await writeIfChanged(path.join(outDir, name), await readFile(path.join(webDir, 'static', name)));
   }
-  for (const name of ['cities.js', 'worldmap.js']) {
+  for (const name of ['places.bin', 'worldmap.js']) {
     const generated = path.join(webDir, 'data', 'out', name);
     const source = (await exists(generated)) ? generated : path.join(webDir, 'data', 'placeholder', name);
     const target = path.join(outDir, name);
