@@ -254,11 +254,12 @@ Status runNativeAppWindow(const std::string& url, const ShutdownSignal* shutdown
   // when it finished loading, with the failure page, or with the time-out page. The time-out counts
   // from the request to that moment.
   auto first = std::make_shared<FirstShow>();
-  auto show = [v, first](const std::function<void()>& before) {
+  auto show = [v, first, url](const std::function<void()>& before) {
     std::call_once(first->once, [&] {
       before();
       v->showMaximized();
       first->markShown();
+      spdlog::info("native WebView2 window shown: {}", url);
     });
   };
   view->onNavigationCommitted([first] { first->markCommitted(); });
