@@ -35,7 +35,21 @@ async function writeIfChanged(file, content) {
 async function main() {
   await mkdir(outDir, { recursive: true });
   await generateData();
+  // The place index worker, bundled on its own; app.js carries it as text and starts it from a blob,
+  // which works for a page opened from disk as well as a served one.
+  const worker = await build({
+    entryPoints: [path.join(webDir, 'src', 'places', 'placeIndexWorker.js')],
+    bundle: true,
+    format: 'iife',
+    target: ['chrome110'],
+    charset: 'utf8',
+    legalComments: 'none',
+    minify: true,
+    write: false,
+    logLevel: 'warning',
+  });
   const result = await build({
+    define: { 'globalThis.__LUMIVAR_PLACE_INDEX_WORKER__': JSON.stringify(worker.outputFiles[0].text) },
     entryPoints: [path.join(webDir, 'src', 'main.js')],
     bundle: true,
     format: 'iife',

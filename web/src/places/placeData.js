@@ -19,6 +19,8 @@ export const PLACE_DATA_MARK = 'lumivar-place-data';
 
 let ready = null;
 let settled = false;
+// The file's bytes, kept after decoding for whoever builds the search index from them (once).
+let fileBytes = null;
 
 function mark(records) {
   try {
@@ -76,6 +78,14 @@ function scriptBytes(doc, win) {
 function install(bytes) {
   if (!bytes) throw new Error(`${PLACE_DATA_FILE} could not be loaded`);
   globalThis.ORVEX_CITY_DATA = decodePlaceDatabase(bytes);
+  fileBytes = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
+}
+
+/** The database file's bytes once it has been read, handed out once (null after, or without a file). */
+export function takePlaceDatabaseBytes() {
+  const bytes = fileBytes;
+  fileBytes = null;
+  return bytes;
 }
 
 /**

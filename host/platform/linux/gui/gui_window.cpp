@@ -169,6 +169,13 @@ lumivar_window* windowCreate(const lumivar_window_options* options, char** error
   webkit_web_view_set_background_color(w->view, &ground);
 
   w->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  // The window can be shown before the page's first paint: the page's dark ground fills it meanwhile
+  // rather than the desktop theme's light one.
+  GtkCssProvider* css = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(css, "window { background-color: #0b1119; }", -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(w->window), GTK_STYLE_PROVIDER(css),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
   gtk_window_set_title(GTK_WINDOW(w->window), options->title ? options->title : "");
   clampAndCenter(GTK_WINDOW(w->window), options->width, options->height);
   gtk_container_add(GTK_CONTAINER(w->window), GTK_WIDGET(w->view));
