@@ -70,3 +70,14 @@ test('the generator refuses values its columns cannot hold, rather than writing 
     assert.throws(() => encodePlaceDatabase({ ...DATABASE, records: [record] }), message, label);
   }
 });
+
+test('any flipped bit or cut of the file is refused as such, never thrown as another error or read as places', () => {
+  // A fixed sequence, so a failure can be replayed.
+  let seed = 12345;
+  const next = () => (seed = (Math.imul(seed, 1103515245) + 12345) >>> 0);
+  for (let k = 0; k < 400; k += 1) {
+    const bytes = k % 2 ? good.slice() : good.slice(0, next() % good.length);
+    if (k % 2) bytes[next() % bytes.length] ^= 1 << (next() % 8);
+    assert.throws(() => decodePlaceDatabase(bytes), PlaceFormatError, `case ${k}`);
+  }
+});
