@@ -109,6 +109,20 @@ describe('completing a contact', () => {
     assert.deepEqual([state.destination.grid, state.destination.latitude, state.destination.auto_enriched], ['JO22', 52.5, true]);
     assert.equal(state.destination.label, 'Amsterdam, North Holland, Netherlands');
   });
+
+  test("the log book's contact of another station than the route's keeps the route's destination", () => {
+    let held = { callsign: 'JA1XYZ', grid: 'PM95' };
+    setEnrichmentTarget('logbook', { read: () => held, commit: (c) => (held = c) });
+    state.destination = null;
+    state.dxCall = 'W1AW';
+    assert.ok(applyGridLocationFallback('logbook', 'JA1XYZ'));
+    assert.ok(held.location_accuracy, 'the log book contact is still completed');
+    assert.equal(state.destination, null, 'W1AW is not analysed at JA1XYZ’s grid');
+    state.dxCall = 'JA1XYZ';
+    applyGridLocationFallback('logbook', 'JA1XYZ');
+    assert.equal(state.destination.grid, 'PM95');
+    state.dxCall = '';
+  });
 });
 
 describe('geography warnings', () => {
