@@ -59,10 +59,10 @@ test('My Station and the Path Summary', () => {
 
 test('Solar, Best Bands, Recent Analyses and the footer line', () => {
   assert.deepEqual(
-    solarTexts({ f107: 151.4, kp: 2.33, ap: 8, ssn: 121, ssn_date: '2025-06-20', timestamp: '2025-06-21T14:07:59Z', source: 'NOAA SWPC' }),
-    { f107: '151', kp: '2.3', ap: '8', ssn: '121', ssnTitle: 'NOAA SWPC daily observed SSN · 2025-06-20', updated: 'Updated 2025-06-21 14:07 UTC · SSN 2025-06-20' },
+    solarTexts({ f107: 151.4, kp: 2.33, ap: 8, ssn: 121, ssn_date: '2025-06-20', timestamp: '2025-06-21T14:07:59Z', source: 'NOAA SWPC' }, Date.UTC(2025, 5, 21, 16, 10)),
+    { f107: '151', kp: '2.3', ap: '8', ssn: '121', ssnTitle: 'NOAA SWPC daily observed SSN · 2025-06-20', updated: 'NOAA SWPC 14:07 UTC · 2 h 2 min old · SSN 2025-06-20' },
   );
-  assert.equal(solarTexts({ f107: 100, kp: 2, ap: 7, source: 'Offline baseline', timestamp: '' }).updated, 'Offline baseline');
+  assert.equal(solarTexts({ f107: 100, kp: 2, ap: 7, source: 'Offline baseline', timestamp: '' }).updated, 'baseline — no NOAA data');
   assert.deepEqual(solarTexts(null), { f107: '—', kp: '—', ap: '—', ssn: '—', ssnTitle: 'Daily observed SSN unavailable', updated: 'Conditions not loaded' });
 
   const many = ['160', '80', '60', '40', '30', '20', '17', '15', '12', '10', '6'].map((b, i) => result(b, 10 + i * 5));

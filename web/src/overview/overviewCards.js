@@ -9,6 +9,7 @@ import { latLonToMaidenhead } from '../geo/maidenhead.js';
 import { bestByBand, resultSort } from '../model/ordering.js';
 import { fixed } from '../results/format.js';
 import { settingNumber, settingText, pathSelection } from '../solar/settingValues.js';
+import { solarProvenance } from '../solar/solarProvenance.js';
 import { solarFigures } from '../solar/solarRecord.js';
 import { focusResult } from '../analysis/recentAnalyses.js';
 import { loggerLabel } from '../integrations/loggerDefs.js';
@@ -116,29 +117,18 @@ export function pathSummaryTexts(st, quickBand) {
   return out;
 }
 
-/** "YYYY-MM-DD HH:MM" in UTC of a time text, or '' when it does not read as a time. */
-function utcMinute(value) {
-  const ms = Date.parse(String(value ?? ''));
-  return Number.isFinite(ms) ? new Date(ms).toISOString().slice(0, 16).replace('T', ' ') : '';
-}
-
 /**
- * Solar card texts: {f107, kp, ap, ssn, ssnTitle, updated}. "Updated … UTC" from the time stamp (with the
- * SSN date), else the source, else "Conditions not loaded".
+ * Solar card texts: {f107, kp, ap, ssn, ssnTitle, updated}. `updated` says where the values came from
+ * and how old they are (with the SSN date), never "Updated" for values nobody measured.
  */
-export function solarTexts(record) {
+export function solarTexts(record, nowMs = Date.now()) {
   const f = solarFigures(record);
   const hasSsn = record && record.ssn !== undefined && record.ssn !== null;
   const ssnTitle = hasSsn
     ? `${String(record.ssn_source ?? '').trim() || 'NOAA SWPC daily observed SSN'} · ${String(record.ssn_date ?? '').trim() || DASH}`
     : 'Daily observed SSN unavailable';
-  let updated = 'Conditions not loaded';
-  if (record) {
-    const when = utcMinute(record.timestamp);
-    const ssnDate = String(record.ssn_date ?? '').trim();
-    if (when) updated = `Updated ${when} UTC${ssnDate ? ` · SSN ${ssnDate}` : ''}`;
-    else if (String(record.source ?? '').trim()) updated = String(record.source).trim();
-  }
+  const ssnDate = hasSsn ? String(record.ssn_date ?? '').trim() : '';
+  const updated = solarProvenance(record, nowMs).line + (ssnDate ? ` · SSN ${ssnDate}` : '');
   return { f107: f.f107, kp: f.kp, ap: f.ap, ssn: f.ssn, ssnTitle, updated };
 }
 

@@ -18,6 +18,7 @@ import { onChange } from '../settings/changeEvents.js';
 import { initSettings, prepareSettings } from '../settings/index.js';
 import { initSolarPanel } from '../solar/initSolar.js';
 import { loadSolar } from '../solar/loadSolar.js';
+import { initSolarStaleness } from '../solar/solarStaleness.js';
 import { state } from '../state/state.js';
 import { loadState, saveState } from '../state/workspace.js';
 import { initThemes } from '../themes/index.js';
@@ -120,6 +121,7 @@ export async function init() {
     showIdentity();
     initWindowLifecycle();
     initSolarPanel();
+    initSolarStaleness();
     initWorldMaps();
     initThemes();
     initResults();

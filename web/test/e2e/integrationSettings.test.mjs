@@ -105,7 +105,8 @@ describe('settings form', () => {
     assert.match(await page.textContent('#statusText'), /^Configuration saved and enabled services were applied immediately\. Connectivity and enabled-service state refreshed\.$/);
     await page.click('.tabbar .tab[data-tab="conditions"]');
     assert.equal(await page.textContent('#solarF107'), '152');
-    assert.match(await page.textContent('#solarSource'), /^NOAA SWPC observed data \+ daily observed SSN — /);
+    assert.match(await page.textContent('#solarSource'), /^NOAA SWPC \d\d:\d\d UTC/);
+    assert.match(await page.getAttribute('#solarSource', 'title'), /^NOAA SWPC observed data \+ daily observed SSN — /);
     assert.equal(await page.textContent('#v120HeaderSsn'), '121');
 
     const saved = await (await fetch(`${server.base}/api/config`)).json();

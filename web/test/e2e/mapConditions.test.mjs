@@ -5,6 +5,8 @@ import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { LOCAL_READY, startTestHost, launchBrowser, offlineCopy, seedWorkspace, waitForStartup } from './helpers/browser.mjs';
 import { greatCirclePoints } from '../../src/map/greatCirclePath.js';
+import { startStandin } from '../../../host/tests/standins/httpStandin.mjs';
+import { NOAA_PATHS, noaaRoutes } from '../../../host/tests/standins/noaaFixtures.mjs';
 
 const AT = '2025-06-21T15:00';
 const AT_ISO = '2025-06-21T15:00:00.000Z';
@@ -121,10 +123,11 @@ describe('served by the host', () => {
     assert.deepEqual(asked, [AT_ISO]);
     assert.deepEqual(await solarTexts(page), {
       panel: ['100', '2.0', '7', '—'],
-      source: `NOAA unavailable: NOAA access is disabled. Use manual solar values or enable NOAA in Integration settings.; conservative fallback — ${AT_ISO}`,
+      source: 'baseline — no NOAA data · NOAA access is disabled. Use manual solar values or enable NOAA in Integration settings.',
       header: ['100', '—', '7', '2.0'],
     });
-    await page.waitForFunction(() => document.getElementById('statusText').textContent === 'Solar conditions loaded.');
+    await page.waitForFunction(() => document.getElementById('statusText').textContent.startsWith('No NOAA data (NOAA access is disabled.'));
+    assert.equal(await page.textContent('#headerSolarSource'), 'baseline — no NOAA data');
     assert.equal(await page.isEnabled('#calculateBtn'), true);
     // The browser reports the 403 itself; nothing else may go wrong.
     assert.deepEqual(page.errors.filter((e) => !/status of 403/.test(e)), []);
@@ -147,13 +150,73 @@ describe('served by the host', () => {
     await refreshSolar(page);
     assert.deepEqual(await solarTexts(page), {
       panel: ['180', '4.3', '27', '—'],
-      source: `Manual advanced-options input — ${AT_ISO}`,
+      source: 'manual',
       header: ['180', '—', '27', '4.3'],
     });
     assert.equal(asked, 0);
     assert.equal(await page.textContent('#statusText'), LOCAL_READY, 'manual values set no status');
     assert.deepEqual(page.errors, []);
     await page.close();
+  });
+});
+
+describe('NOAA through the host', () => {
+  let standin;
+  let server;
+  let browser;
+
+  before(async () => {
+    standin = await startStandin({
+      '/connecttest.txt': { type: 'text/plain', body: 'Microsoft Connect Test' },
+      '/help/example-domains': { type: 'text/html', body: '<title>Example Domains</title>' },
+      ...noaaRoutes(),
+    });
+    const base = standin.base;
+    server = await startTestHost({
+      env: { LUMIVAR_NCSI_URL: base, LUMIVAR_IANA_URL: base, LUMIVAR_NOAA_URL: base },
+      config: { modules: { noaa: { enabled: true } } },
+    });
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.stop();
+    await standin?.close().catch(() => {});
+  });
+
+  const down = { status: 503, type: 'text/plain', body: 'maintenance' };
+
+  test('NOAA down: a refresh keeps the last NOAA values with their age; without any, the baseline says so', async () => {
+    const page = await browser.newPage();
+    await page.goto(server.url);
+    await waitForStartup(page);
+    // Start-up fetched NOAA's values (Kp 2.33 of 2024-05-01 18:00 UTC).
+    await page.waitForFunction(() => document.getElementById('v120HeaderKp').textContent === '2.3');
+    assert.match(await page.textContent('#headerSolarSource'), /^NOAA SWPC 18:00 UTC · \d+ d old$/);
+
+    standin.routes[NOAA_PATHS.flux] = down;
+    standin.routes[NOAA_PATHS.kp] = down;
+    await page.click('.tabbar .tab[data-tab="conditions"]');
+    await page.click('#refreshSolarBtn');
+    await page.waitForFunction(() => document.getElementById('statusText').textContent.startsWith('NOAA refresh failed'));
+    assert.deepEqual((await solarTexts(page)).header, ['152', '121', '7', '2.3'], 'the measured values stay');
+    assert.match(await page.textContent('#solarSource'), /^NOAA SWPC 18:00 UTC · \d+ d old · refresh failed \(F10\.7: HTTP 503; Kp\/Ap: HTTP 503/);
+    assert.equal(await page.getAttribute('#headerSolarSource', 'class'), 'telemetry-source warn');
+    assert.match(await page.textContent('#overviewSolarUpdated'), /refresh failed/);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+
+    // A page that never saw NOAA data shows the baseline as what it is.
+    const fresh = await browser.newPage();
+    await fresh.goto(server.url);
+    await waitForStartup(fresh);
+    await fresh.waitForFunction(() => document.getElementById('v120HeaderKp').textContent === '2.0');
+    assert.equal(await fresh.textContent('#headerSolarSource'), 'baseline — no NOAA data');
+    assert.doesNotMatch(await fresh.textContent('#overviewSolarUpdated'), /Updated/);
+    assert.match(await fresh.textContent('#overviewSolarUpdated'), /^baseline — no NOAA data · F10\.7: HTTP 503/);
+    assert.deepEqual(fresh.errors, []);
+    await fresh.close();
+    standin.routes = { ...standin.routes, ...noaaRoutes() };
   });
 });
 
@@ -182,10 +245,10 @@ describe('opened from disk', () => {
     await refreshSolar(page);
     assert.deepEqual(await solarTexts(page), {
       panel: ['0', '2.0', '7', '—'],
-      source: `Offline conservative/manual baseline — no network request made — ${AT_ISO}`,
+      source: 'baseline — no NOAA data',
       header: ['0', '—', '7', '2.0'],
     });
-    assert.equal(await page.textContent('#statusText'), 'Offline solar baseline loaded.');
+    assert.equal(await page.textContent('#statusText'), 'No host: using the baseline solar values (no NOAA data).');
     assert.deepEqual(page.errors, []);
     await page.close();
   });
