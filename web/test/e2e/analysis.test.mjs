@@ -267,7 +267,7 @@ describe('full analysis', () => {
     await page.fill('#destinationInput', 'Qqqzzx Nowhere');
     await calculate(page);
     assert.equal(await status(page), 'Calculation failed.');
-    assert.deepEqual(page.dialogs.splice(0), ['Calculation could not be completed:\n\nBoth path endpoints must be resolved before calculation.']);
+    assert.deepEqual(page.dialogs.splice(0), ['Calculation could not be completed:\n\nThe DX station is not resolved yet: enter its grid, coordinates or place name.']);
     assert.equal(await page.isEnabled('#calculateBtn'), true);
     assert.equal((await tableRows(page)).length, 6, 'the previous results stay');
 
