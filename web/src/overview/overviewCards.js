@@ -11,7 +11,6 @@ import { fixed } from '../results/format.js';
 import { settingNumber, settingText, pathSelection } from '../solar/settingValues.js';
 import { solarProvenance } from '../solar/solarProvenance.js';
 import { solarFigures } from '../solar/solarRecord.js';
-import { focusResult } from '../analysis/recentAnalyses.js';
 import { loggerLabel } from '../integrations/loggerDefs.js';
 
 export const DASH = '—';
@@ -61,7 +60,7 @@ function bearing0(deg) {
  * "Compare both"), bearing reference, midpoint and its 4-character grid, the best result and the focus
  * result with its antenna figures. Values that need both stations or a result are "—" without them.
  */
-export function pathSummaryTexts(st, quickBand) {
+export function pathSummaryTexts(st) {
   const out = {
     route: `${stationCall(st)}  →  ${String(st.dxCall ?? '').trim().toUpperCase() || 'DX'}`,
     grids: `${text(st.origin?.grid)}  →  ${text(st.destination?.grid)}`,
@@ -99,7 +98,8 @@ export function pathSummaryTexts(st, quickBand) {
     out.bestWindow = text(String(best.best_window ?? '').split(';')[0]);
     out.bestWindowFull = text(best.best_window);
   }
-  const focus = focusResult(results, quickBand);
+  // One result per card: every row below the best band describes that same result.
+  const focus = best;
   if (focus) {
     const score = fixed(focus.score, 0);
     const antenna = (st.antennas ?? []).find((a) => a.name === focus.antenna);
@@ -108,7 +108,7 @@ export function pathSummaryTexts(st, quickBand) {
     out.score = score;
     out.quality = text(focus.quality);
     out.scoreOf = `${score}/100`;
-    out.selected = `${focus.quality} · ${focus.band} m selected`;
+    out.selected = `${focus.quality} · best result, ${focus.band} m`;
     out.takeoff = `${fixed(focus.required_elevation_deg, 1)}°`;
     out.gain = `${fixed(focus.estimated_gain_dbi, 1)} dBi`;
     out.displayBearing = `${bearing0(focus.display_bearing_deg)}°`;

@@ -19,6 +19,7 @@ import { initSettings, prepareSettings } from '../settings/index.js';
 import { initSolarPanel } from '../solar/initSolar.js';
 import { loadSolar } from '../solar/loadSolar.js';
 import { initSolarStaleness } from '../solar/solarStaleness.js';
+import { initRouteStaleness } from '../analysis/routeStaleness.js';
 import { state } from '../state/state.js';
 import { loadState, saveState } from '../state/workspace.js';
 import { initThemes } from '../themes/index.js';
@@ -122,6 +123,7 @@ export async function init() {
     initWindowLifecycle();
     initSolarPanel();
     initSolarStaleness();
+    initRouteStaleness();
     initWorldMaps();
     initThemes();
     initResults();
