@@ -92,8 +92,12 @@ describe('seasonal cards', () => {
     for (const empty of [{}, null, { Winter: [], Spring: 'damaged' }]) {
       assert.equal(seasonalCardsHtml(empty), `<p class="empty">${NO_SEASONAL_TEXT}</p>`);
     }
-    assert.equal(seasonalHeading('Compare both'), 'Path selection: Compare both.');
-    assert.equal(seasonalHeading(''), 'Path selection: Short path.');
+    assert.match(seasonalHeading('Compare both'), /^Path selection: Compare both\. Scores are for 18:00 UTC on the 15th of January, April, July and October; /);
+    assert.match(seasonalHeading(''), /^Path selection: Short path\. /);
+    // Each card says its moment, and a row its band's best window of that day.
+    const html = seasonalCardsHtml({ Winter: [{ ...SEASONAL.Winter[0], best_window: '2025-01-15 13:00–17:00 UTC; 20 m opening' }] });
+    assert.match(html, /<span class="hint season-moment">15 Jan 18:00 UTC<\/span>/);
+    assert.match(html, /<div class="cell-sub season-window" title="Best window that day">13:00–17:00 UTC<\/div>/);
   });
 });
 
