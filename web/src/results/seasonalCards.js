@@ -43,7 +43,7 @@ export function seasonalHeading(selection) {
 
 /** A band's best window of the season's day, its UTC hours only ("09:00–13:00 UTC"), or ''. */
 function windowHours(result) {
-  let text = '';
+  let text;
   try {
     text = String(result.best_window ?? '');
   } catch {
