@@ -183,7 +183,8 @@ export async function saveIntegrationConfig() {
 
     clearSecretFields();
     setApplyStatus(warnings.length ? `SAVE completed with ${warnings.length} warning(s).` : 'Saved and applied.');
-    setStatus([replyMessage, ...messages, ...warnings].join(' '));
+    // One line per message: run together they read as one garbled sentence.
+    setStatus([replyMessage, ...messages, ...warnings].join('\n'));
   } catch (err) {
     setStatus('SAVE failed.');
     markIntegrationDirty(true);
