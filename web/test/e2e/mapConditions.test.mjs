@@ -202,7 +202,8 @@ describe('NOAA through the host', () => {
     assert.deepEqual((await solarTexts(page)).header, ['152', '121', '7', '2.3'], 'the measured values stay');
     assert.match(await page.textContent('#solarSource'), /^NOAA SWPC 18:00 UTC · \d+ d old · refresh failed \(F10\.7: HTTP 503; Kp\/Ap: HTTP 503/);
     assert.equal(await page.getAttribute('#headerSolarSource', 'class'), 'telemetry-source warn');
-    assert.match(await page.textContent('#overviewSolarUpdated'), /refresh failed/);
+    await page.click('.tabbar .tab[data-tab="overview"]');
+    await page.waitForFunction(() => /refresh failed/.test(document.getElementById('overviewSolarUpdated').textContent));
     assert.deepEqual(page.errors, []);
     await page.close();
 
