@@ -20,6 +20,7 @@ import { initSolarPanel } from '../solar/initSolar.js';
 import { loadSolar } from '../solar/loadSolar.js';
 import { initSolarStaleness } from '../solar/solarStaleness.js';
 import { initRouteStaleness } from '../analysis/routeStaleness.js';
+import { initServiceSwitchLinks } from '../connectivity/serviceSwitch.js';
 import { state } from '../state/state.js';
 import { loadState, saveState } from '../state/workspace.js';
 import { initThemes } from '../themes/index.js';
@@ -124,6 +125,7 @@ export async function init() {
     initSolarPanel();
     initSolarStaleness();
     initRouteStaleness();
+    initServiceSwitchLinks();
     initWorldMaps();
     initThemes();
     initResults();

@@ -4,6 +4,7 @@ import { $, setText } from '../core/dom.js';
 import { liveContext } from '../overview/integrationStatus.js';
 import { loggerLabel } from '../integrations/loggerDefs.js';
 import { NETWORK_MODULES } from '../connectivity/networkModules.js';
+import { refreshServiceOffNotes } from '../connectivity/serviceSwitch.js';
 
 /** Modules that reach the internet: with none of them on, the Internet light is simply off. */
 const INTERNET_KEYS = NETWORK_MODULES.filter((m) => m.kind === 'internet').map((m) => m.key);
@@ -59,6 +60,7 @@ export function setConnectionLight(el, on) {
 /** Redraws the status strip from the workspace. */
 export function renderStatusStrip(ctx = liveContext()) {
   const t = statusStripTexts(ctx);
+  refreshServiceOffNotes(ctx.modules, ctx.integrationActive && !restricted(ctx));
   setText('statusLoggerText', t.logger);
   setText('statusGpsText', t.gps);
   setText('statusCallbookText', t.callbook);

@@ -186,3 +186,48 @@ test('a long list draws the rows in view and follows the scroll', async () => {
     await server.stop();
   }
 });
+
+test('cluster viewer: a dropped node is redialled, with the attempt and the reason shown, until it returns', async () => {
+  let node = await startClusterNode();
+  const port = node.port;
+  const probes = await startStandin({
+    '/connecttest.txt': { type: 'text/plain', body: 'Microsoft Connect Test' },
+    '/help/example-domains': { type: 'text/html', body: '<html><title>Example Domains</title></html>' },
+  });
+  const server = await startTestHost({
+    config: { callsign: 'K1ABC', dx_cluster_host: '127.0.0.1', dx_cluster_port: port, modules: { dxcluster: { enabled: true } } },
+    env: {
+      LUMIVAR_NCSI_URL: probes.base,
+      LUMIVAR_IANA_URL: probes.base,
+      LUMIVAR_TEST_TIMINGS: 'connectivity=2000,cluster_redial=300,cluster_redial_max=600',
+    },
+  });
+  const browser = await launchBrowser();
+  try {
+    const page = await openSeededPage(browser, server, {});
+    await waitFor(() => node.lines.includes('K1ABC'), 20000, 'the start-up login');
+    await page.click('.tabbar .tab[data-tab="cluster"]');
+    const badge = () => page.textContent('#clusterStatusBadge');
+    await page.waitForFunction(() => document.getElementById('clusterStatusBadge').textContent === 'Connected', null, WAIT);
+
+    // The node goes away: the badge counts the redials and says why the session ended.
+    await node.close();
+    await page.waitForFunction(() => /^Reconnecting \(attempt [2-9]\d*\)$/.test(document.getElementById('clusterStatusBadge').textContent), null, WAIT);
+    assert.match(await page.textContent('#clusterLastError'), /^Last error: .+/);
+    assert.equal(await page.isVisible('#clusterLastError'), true);
+
+    // Back on the same port: the next redial logs in again without the operator pressing anything.
+    node = await startClusterNode({ port });
+    await waitFor(() => node.lines.includes('K1ABC'), 20000, 'the redial login');
+    await page.waitForFunction(() => document.getElementById('clusterStatusBadge').textContent === 'Connected', null, WAIT);
+    assert.equal(await page.isVisible('#clusterLastError'), false);
+    assert.equal(await badge(), 'Connected');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  } finally {
+    await browser.close();
+    await server.stop();
+    await probes.close();
+    await node.close();
+  }
+});
