@@ -142,7 +142,7 @@ describe('full analysis', () => {
 
     // Seasonal cards: four seasons, each band's best on both paths.
     await page.click('.tabbar .tab[data-tab="seasonal"]');
-    assert.equal(await page.textContent('#seasonalPathNote'), 'Path selection: Compare both.');
+    assert.match(await page.textContent('#seasonalPathNote'), /^Path selection: Compare both\. Scores are for 18:00 UTC/);
     assert.deepEqual(await page.$$eval('#seasonalGrid .season-card', (cards) => cards.map((c) => [c.querySelector('h3').textContent, c.querySelectorAll('.season-row').length])), [
       ['Winter', 6], ['Spring', 6], ['Summer', 6], ['Autumn', 6],
     ]);

@@ -5,6 +5,8 @@ import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { LOCAL_READY, startTestHost, launchBrowser, offlineCopy, seedWorkspace, waitForStartup } from './helpers/browser.mjs';
 import { greatCirclePoints } from '../../src/map/greatCirclePath.js';
+import { sunElevation } from '../../src/map/grayline.js';
+import { solarPoint } from '../../src/solar/solarPoint.js';
 import { startStandin } from '../../../host/tests/standins/httpStandin.mjs';
 import { NOAA_PATHS, noaaRoutes } from '../../../host/tests/standins/noaaFixtures.mjs';
 
@@ -35,6 +37,9 @@ function afterFrames(page) {
 }
 
 const brightness = ([r, g, b]) => r + g + b;
+/** Relative luminance (Rec. 709 weights on the sRGB values, 0–255). */
+const luminance = ([r, g, b]) => 0.2126 * r + 0.7152 * g + 0.0722 * b;
+const mean = (xs) => xs.reduce((a, b) => a + b, 0) / xs.length;
 
 /** The conditions page's figures and source line, and the header's telemetry. */
 async function solarTexts(page) {
@@ -81,8 +86,10 @@ describe('served by the host', () => {
     const mid = greatCirclePoints(ORIGIN, DESTINATION)[64];
     const [night, day, ocean, path] = await mapPixels(page, [[47, 100], [47, -100], [38, -40], [mid.lat, mid.lon]]);
     assert.ok(brightness(day) > brightness(ocean) + 40, `land ${day} over ocean ${ocean}`);
-    assert.ok(brightness(night) < 0.85 * brightness(day), `night ${night} vs day ${day}`);
-    assert.ok(brightness(night) > brightness(ocean), `night land ${night} still shows over ocean ${ocean}`);
+    assert.ok(brightness(night) < 0.55 * brightness(day), `night ${night} vs day ${day}`);
+    // Land still shows through the night: Mongolia against the night-side Pacific (30° N 170° E).
+    const [nightSea] = await mapPixels(page, [[30, 170]]);
+    assert.ok(brightness(night) > brightness(nightSea), `night land ${night} over night sea ${nightSea}`);
     assert.ok(path[1] > 150 && path[2] > 130, `short path colour ${path}`);
 
     // A resized window redraws the map at its new size (the narrower layout gives the card the full
@@ -107,6 +114,46 @@ describe('served by the host', () => {
     const [unshaded, daylit] = await mapPixels(plain, [[47, 100], [47, -100]]);
     assert.ok(Math.abs(brightness(unshaded) - brightness(daylit)) <= 6, `${unshaded} vs ${daylit}`);
     await plain.close();
+  });
+
+  test('the night side is at least 45 % darker than the same map by day, over land and sea, with a twilight band', async (t) => {
+    const sun = solarPoint(Date.parse(AT_ISO));
+    // A 5° grid of places, kept clear of the map's margins; no route, so only land, sea and shade.
+    const places = [];
+    for (let lat = -60; lat <= 70; lat += 5) for (let lon = -175; lon <= 175; lon += 5) places.push([lat, lon]);
+    const read = async (ui) => {
+      const page = await browser.newPage();
+      await seedWorkspace(page, { analysisTimeLocked: true, dateTime: AT, ui });
+      await page.goto(server.url);
+      await waitForStartup(page);
+      await afterFrames(page);
+      const pixels = await mapPixels(page, places);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+      return pixels.map(luminance);
+    };
+    const shaded = await read({});
+    const plain = await read({ grayline: false });
+    // Land is the brighter half of the unshaded map, sea the darker half.
+    const order = plain.slice().sort((a, b) => a - b);
+    const median = order[Math.floor(order.length / 2)];
+    const ratios = {};
+    for (const [name, isLand] of [['land', true], ['sea', false]]) {
+      const night = places.map((p, i) => i).filter((i) => sunElevation(...places[i], sun) < -14 && plain[i] >= median === isLand);
+      assert.ok(night.length > 20, `${night.length} ${name} places in full night`);
+      ratios[name] = mean(night.map((i) => shaded[i])) / mean(night.map((i) => plain[i]));
+      assert.ok(ratios[name] <= 0.55, `${name}: night is ${(100 * (1 - ratios[name])).toFixed(0)} % darker (${ratios[name].toFixed(2)})`);
+    }
+    // The day side is left as it is, and twilight (sun 4–8° down) sits between day and full night.
+    const day = places.map((p, i) => i).filter((i) => sunElevation(...places[i], sun) > 5);
+    assert.ok(Math.abs(mean(day.map((i) => shaded[i])) / mean(day.map((i) => plain[i])) - 1) < 0.03, 'day side unchanged');
+    const twilight = places.map((p, i) => i).filter((i) => {
+      const h = sunElevation(...places[i], sun);
+      return h < -4 && h > -8;
+    });
+    const dusk = mean(twilight.map((i) => shaded[i])) / mean(twilight.map((i) => plain[i]));
+    assert.ok(dusk < 0.9 && dusk > Math.max(ratios.land, ratios.sea), `twilight ratio ${dusk.toFixed(2)} between day and night`);
+    t.diagnostic(`night/day luminance: land ${ratios.land.toFixed(2)}, sea ${ratios.sea.toFixed(2)}, twilight ${dusk.toFixed(2)}`);
   });
 
   test('the host has no solar data: the fallback record names the failure', async () => {
