@@ -138,4 +138,30 @@ describe('layout', () => {
     assert.deepEqual(page.errors, []);
     await page.close();
   });
+
+  test('at 390×844 the header and bars leave the page most of the height, and the active tab stays in view', async () => {
+    const page = await browser.newPage();
+    await page.setViewportSize({ width: 390, height: 844 });
+    await seedWorkspace(page, WORKSPACE);
+    await page.goto(server.url);
+    await waitForStartup(page);
+    const pageTop = await page.$eval('.pages', (el) => el.getBoundingClientRect().top);
+    assert.ok(pageTop < 844 * 0.33, `the page starts ${pageTop} px down`);
+    const inView = () =>
+      page.$eval('.tabbar', (bar) => {
+        const tab = bar.querySelector('.tab.active').getBoundingClientRect();
+        const box = bar.getBoundingClientRect();
+        return tab.left >= box.left - 1 && tab.right <= box.right + 1;
+      });
+    // Opened from a menu or a link, far-off tabs are scrolled into the bar; the bar shows a cue where
+    // more tabs lie.
+    for (const tab of ['cluster', 'overview', 'logbook', 'results']) {
+      await page.evaluate((name) => document.querySelector(`.tabbar .tab[data-tab="${name}"]`).click(), tab);
+      assert.ok(await inView(), `${tab} tab in view`);
+    }
+    const cues = await page.$eval('.tabbar', (bar) => [bar.classList.contains('more-left'), bar.classList.contains('more-right')]);
+    assert.ok(cues.some(Boolean), 'a cue that the bar scrolls');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
 });
