@@ -3,6 +3,8 @@
 // line. Missing values read "—".
 import { BAND_FREQUENCIES } from '../core/bands.js';
 import { num } from '../core/numbers.js';
+import { distanceText, distanceValue } from '../core/units.js';
+import { shownUnits } from '../themes/unitChoice.js';
 import { angularDiff } from '../geo/compass.js';
 import { greatCircle, longPath, midpoint } from '../geo/greatCircle.js';
 import { latLonToMaidenhead } from '../geo/maidenhead.js';
@@ -78,11 +80,12 @@ export function pathSummaryTexts(st) {
     const shown = (b) => `${bearing0((((b - decl) % 360) + 360) % 360)}°`;
     const selection = pathSelection(st.settings);
     if (selection === 'Compare both') {
-      out.distance = `${fixed(short.distance, 0)} / ${fixed(long.distance, 0)} mi`;
+      const units = shownUnits(st);
+      out.distance = `${fixed(distanceValue(short.distance, units), 0)} / ${distanceText(long.distance, units)}`;
       out.bearing = `${shown(short.bearing)} / ${shown(long.bearing)} ${reference}`;
     } else {
       const path = selection === 'Long path' ? long : short;
-      out.distance = `${fixed(path.distance, 0)} mi`;
+      out.distance = distanceText(path.distance, shownUnits(st));
       out.bearing = `${shown(path.bearing)} ${reference}`;
     }
     const mid = midpoint(st.origin, st.destination);

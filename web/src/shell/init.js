@@ -15,6 +15,7 @@ import { loadPlaceDatabase } from '../places/placeData.js';
 import { initV120Dashboard } from '../overview/index.js';
 import { initResults } from '../results/index.js';
 import { onChange } from '../settings/changeEvents.js';
+import { updateAllOutputs } from '../results/outputs.js';
 import { initSettings, prepareSettings } from '../settings/index.js';
 import { initSolarPanel } from '../solar/initSolar.js';
 import { loadSolar } from '../solar/loadSolar.js';
@@ -86,6 +87,8 @@ function followSettingChanges() {
   onChange('setting', (key) => {
     if (key === null || key === 'path_mode') requestMapRedraw();
   });
+  // Every output shows distances and heights again in the chosen units.
+  onChange('units', () => updateAllOutputs());
   onChange('reset', () => {
     if (INTEGRATION_ACTIVE && state.integrationConfig?.modules?.noaa?.enabled === true) loadSolar(true);
   });
