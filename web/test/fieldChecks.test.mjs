@@ -79,6 +79,8 @@ test('integration settings: out-of-range ports are refused, never replaced; grid
   const good = { port: 17835, dx_cluster_port: 7373, gps_stale_seconds: 15, grid: 'FN31pr', callsign: 'K1ABC', update_manifest_url: 'https://example.org/m.json' };
   assert.equal(integrationFieldProblem(good), null);
   assert.equal(integrationFieldProblem({ ...good, grid: '', callsign: '', update_manifest_url: '' }), null);
+  // A mirror on this computer may use plain http, as the host allows.
+  assert.equal(integrationFieldProblem({ ...good, update_manifest_url: 'http://127.0.0.1:8080/m.json' }), null);
   const cases = [
     [{ port: 0 }, 'integrationPortInput', 'Server port must be a whole number from 1024 to 65535 (got “0”).'],
     [{ port: 80 }, 'integrationPortInput', 'Server port must be a whole number from 1024 to 65535 (got “80”).'],

@@ -71,7 +71,10 @@ export function clusterSettingsProblem(config) {
   return '';
 }
 
-/** An update manifest address: empty (no checks) or an https address. */
+const LOOPBACK_HOSTS = ['127.0.0.1', 'localhost', '[::1]'];
+
+/** An update manifest address: empty (no checks), an https address, or http on this computer only (a
+ *  local mirror), as the host itself accepts. */
 function updateURLProblem(text) {
   if (!text) return '';
   let url;
@@ -80,7 +83,8 @@ function updateURLProblem(text) {
   } catch {
     url = null;
   }
-  return url?.protocol === 'https:' && url.hostname ? '' : `Update address must be an https:// address (got “${text}”).`;
+  const ok = url?.hostname && (url.protocol === 'https:' || (url.protocol === 'http:' && LOOPBACK_HOSTS.includes(url.hostname.toLowerCase())));
+  return ok ? '' : `Update address must be an https:// address (got “${text}”).`;
 }
 
 /**
