@@ -39,6 +39,7 @@ describe('results CSV', () => {
         ['3', '6', '6 m 5-element Yagi', 'Short path', '23.55', '40.07', '-0.05', '0.001'],
       ],
     );
+    assert.deepEqual(rows.map((r) => [r.muf_mhz, r.band_open]), [['16.63', 'true'], ['16.63', 'true'], ['16.63', 'false']]);
     assert.equal(rows[0].best_window, RESULTS[0].best_window);
     assert.equal(rows[0].assumptions, RESULTS[0].assumptions);
   });
@@ -50,8 +51,8 @@ describe('results CSV', () => {
     // The window and the solar note always hold commas; the assumptions do when they carry the far
     // station's antenna note. A text without one (this seasonal note) is written as it is.
     const [r, , plain] = RESULTS;
-    assert.ok(first.endsWith(`,"${r.best_window}",${r.seasonal_note},"${r.solar_note}","${r.assumptions}"`));
-    assert.ok(third.endsWith(`,"${plain.solar_note}",${plain.assumptions}`));
+    assert.ok(first.endsWith(`,"${r.best_window}",${r.seasonal_note},"${r.solar_note}","${r.assumptions}",16.63,true`));
+    assert.ok(third.endsWith(`,"${plain.solar_note}",${plain.assumptions},16.63,false`));
   });
 
   test('cell rule', () => {
@@ -179,6 +180,27 @@ describe('report', () => {
     assert.deepEqual(lines.slice(settingsAt + 1, settingsAt + 4), ['Path selection: Compare both', 'Target reliability (%): 70', 'Bearing reference: True']);
     assert.ok(lines.includes('Manual planetary Kp: 2'));
     assert.ok(lines.includes('Manual DX antenna description: Not set'), 'an emptied text setting');
+  });
+
+  test('sunrise and sunset at both ends and the MUF of each path hour by hour', () => {
+    const lines = buildReport(analysisView()).split('\n');
+    const sun = lines.indexOf('SUNRISE AND SUNSET (analysis day, UTC)');
+    assert.equal(lines[sun - 1], '', 'after the band table');
+    // 21 June: Austin's sun rises at 06:29 and sets at 20:35 CDT (01:35 UTC, the evening of the day
+    // before); at 48.5° N 11° E it rises at 05:13 and sets at 21:21 CEST.
+    assert.deepEqual(lines.slice(sun + 1, sun + 3), ['Origin: sunrise 11:29 UTC, sunset 01:35 UTC', 'Destination: sunrise 03:13 UTC, sunset 19:21 UTC']);
+    const muf = lines.indexOf('PATH MUF BY HOUR (MHz; median, and the range between the 90 % and 10 % days of the month)');
+    assert.ok(muf > sun);
+    assert.match(lines[muf + 1], /^Sunspot number R12 105 from F10.7; /);
+    assert.match(lines[muf + 2], /^ {2}UTC \| Short path {10} \| Long path/);
+    const hours = lines.slice(muf + 3, muf + 27);
+    assert.deepEqual(hours.map((line) => line.slice(0, 5)), Array.from({ length: 24 }, (_, h) => `${String(h).padStart(2, '0')}:00`));
+    // The short path's 15:00 figures are those the model gates the results with.
+    assert.match(hours[15], /^15:00 \| {2}16\.6 \(12\.4–21\.3\) +\| +\d+\.\d \(\d+\.\d–\d+\.\d\)$/);
+    assert.equal(lines[muf + 27], '');
+    assert.equal(lines[muf + 28], 'ANTENNA DEFINITIONS');
+    // A record whose route cannot be worked out leaves the section out rather than failing the report.
+    assert.ok(!buildReport(analysisView({ origin: { latitude: 'x' } })).includes('PATH MUF BY HOUR'));
   });
 
   test('without results: the heading and one line', () => {

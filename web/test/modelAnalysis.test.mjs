@@ -8,8 +8,9 @@ const at = (latitude, longitude) => ({ latitude, longitude });
 const utc = (y, mo, d, h) => new Date(Date.UTC(y, mo - 1, d, h));
 const round2 = (x) => Math.round(x * 100) / 100;
 const MANUAL = { f107: 150, kp: 2, ap: 7, source: 'Manual advanced-options input', forecast: false };
-// Origin at the centre of EM10, destination at the centre of JN58.
-const WORKED = { origin: at(30.5, -97), destination: at(48.5, 11), antennas: [TRIBAND], settings: {} };
+// Origin at the centre of EM10, destination at the centre of JN58. The hand-worked figures below are
+// those of the model without the ionosphere (mufGate false); the gate on top is checked separately.
+const WORKED = { origin: at(30.5, -97), destination: at(48.5, 11), antennas: [TRIBAND], settings: {}, mufGate: false };
 const WORKED_INSTANT = utc(2025, 6, 21, 15);
 
 /** The fields of a band result that hold numbers, rounded to 2 decimals, plus the texts given. */
@@ -59,7 +60,7 @@ test('worked example: triband beam from EM10 to JN58 on a June afternoon', () =>
 const NIGHT = {
   instant: utc(2024, 1, 10, 4),
   solar: { f107: 120, kp: 3, ap: 12, source: 'NOAA SWPC observed data', forecast: false },
-  inputs: { origin: at(40, -80), destination: at(44, -80), antennas: [INVERTED_V, PATTERN_BEAM], settings: {}, terrainProfile: RIDGE_PROFILE },
+  inputs: { origin: at(40, -80), destination: at(44, -80), antennas: [INVERTED_V, PATTERN_BEAM], settings: {}, terrainProfile: RIDGE_PROFILE, mufGate: false },
 };
 
 test('hand-worked short and long path with a measured pattern and a terrain profile', () => {

@@ -126,11 +126,13 @@ test('hourly scan and best window of the worked 20 m path', () => {
   const expected = [77.11, 72, 72, 72, 72, 64, 64, 77.11, 77.11, 77.11, 77.11, 85.11, 85.11, 77.11, 77.11, 77.11, 77.11, 77.11, 77.11, 85.11, 85.11, 77.11, 77.11, 77.11];
   samples.forEach((sample, hour) => near(sample.score, expected[hour], `${hour}:00`));
   assert.ok(samples.every((sample) => sample.mechanism === 'F2-layer skywave'));
-  // Starts 9, 10 and 18 share the best mean, 81.11; the earliest is reported.
+  // Without the ionosphere, starts 9, 10 and 18 share the best mean, 81.11, and the earliest would be
+  // reported. The path's MUF leaves 20 m below its 90 % value only at 21 and 22 UTC (a June evening)
+  // and scales every other hour by the probability (0.84–0.90 in the evening), so the evening wins.
   const text = bestModeledWindow('20', 5406.34, utc(2025, 6, 21, 15), origin, dx, { ...QUIET, source: 'Manual advanced-options input' }, {});
   assert.equal(
     text,
-    '2025-06-21 09:00–13:00 UTC; approx. 03:00–07:00 origin solar time and 10:00–14:00 DX solar time; peak F2-layer skywave near 11:00 UTC (entered/manual inputs, 24-hour planning scan)',
+    '2025-06-21 19:00–23:00 UTC; approx. 13:00–17:00 origin solar time and 20:00–00:00 DX solar time; peak F2-layer skywave near 21:00 UTC (entered/manual inputs, 24-hour planning scan)',
   );
   // The emphasis enters the scan too: at night (1–4 UTC) 72 + 2, by day 77.11 − 4.
   const night = hourlySamples('20', 5406.34, day, QUIET, pathWeighting({ day_night_emphasis: 'Night' }));

@@ -1,11 +1,12 @@
 // One path of the analysis: every band, with every station antenna that covers it, as band results.
-import { BAND_ORDER } from '../core/bands.js';
+import { BAND_FREQUENCIES, BAND_ORDER } from '../core/bands.js';
 import { clamp } from '../core/numbers.js';
 import { greatCircle, longPath, midpoint } from '../geo/greatCircle.js';
 import { quality } from '../geo/grades.js';
 import { instantMs, endpoint, solarIndices } from './modelInputs.js';
 import { settingNumber, settingText } from './settingsFallback.js';
-import { finishCandidate, pathBases, winnerAt } from './mechanisms.js';
+import { OPEN_GATE, finishCandidate, isIonospheric, pathBases, winnerAt } from './mechanisms.js';
+import { mufGate, pathMufModel } from './pathMuf.js';
 import { pathWeighting, pathScore } from './pathScore.js';
 import { skyAt } from './sky.js';
 import { daySkies, scanBases, solarSourceLabel } from './windowScan.js';
@@ -15,6 +16,11 @@ import { stationTerms } from './stationTerms.js';
 
 // Each dB of link margin moves the 0–100 path score by this many points.
 const LINK_WEIGHT = 1.35;
+// A band above the path's MUF scores at most this, whatever the station, and is graded Closed.
+const CLOSED_MAX_SCORE = 5;
+const CLOSED = 'Closed';
+const HOUR_MS = 3600000;
+const DAY_MS = 24 * HOUR_MS;
 const GROUND_WAVE = 'Ground wave';
 
 /**
@@ -43,6 +49,9 @@ export function prepareAnalysis(solar, inputs) {
     reference: magnetic ? 'Magnetic' : 'True',
     assumptionsPrefix: `Relative planning score; not a guaranteed signal report. Path selection: ${pathType}. `,
     bases: new Map(),
+    muf: null,
+    mufAt: new Map(),
+    mufDays: new Map(),
   });
   const stations = (Array.isArray(given.antennas) ? given.antennas : []).map((a) => stationTerms(a, given.terrainProfile));
   const inBand = new Map();
@@ -57,6 +66,8 @@ export function prepareAnalysis(solar, inputs) {
     solarPrefix: `F10.7 ${f107.toFixed(0)} sfu, Kp ${kp.toFixed(1)}, Ap ${ap.toFixed(0)}; ${solarSource}.`,
     weighting: pathWeighting(settings),
     advancedParts: advancedSettingsParts(settings),
+    // Off only to reproduce the scores of the model without the ionosphere (comparisons and hand checks).
+    gateOn: given.mufGate !== false,
     /** The station antennas (see stationTerms) that cover a band, in library order. */
     stationsFor(band) {
       if (!inBand.has(band)) inBand.set(band, stations.filter((s) => s.covers(band)));
@@ -66,6 +77,33 @@ export function prepareAnalysis(solar, inputs) {
     dxPart(band) {
       if (!dx.has(band)) dx.set(band, dxAntennaPart(dxAntennaFor(given, band)));
       return dx.get(band);
+    },
+    /** The path's MUF record (see pathMufModel) at an instant (epoch ms), worked out once per instant. */
+    mufAt(pathRecord, ms) {
+      let muf = pathRecord.mufAt.get(ms);
+      if (!muf) {
+        pathRecord.muf ??= pathMufModel(origin, pathRecord.bearing, pathRecord.distance, f107);
+        muf = pathRecord.muf.at(ms);
+        pathRecord.mufAt.set(ms, muf);
+      }
+      return muf;
+    },
+    /** The path's MUF records at the 24 whole hours of the UTC day that holds `ms`. */
+    mufDay(pathRecord, ms) {
+      const start = Math.floor(ms / DAY_MS) * DAY_MS;
+      let day = pathRecord.mufDays.get(start);
+      if (!day) {
+        day = [];
+        for (let h = 0; h < 24; h++) day.push(this.mufAt(pathRecord, start + h * HOUR_MS));
+        pathRecord.mufDays.set(start, day);
+      }
+      return day;
+    },
+    /** A band's MUF gate at each hour of the UTC day that holds `ms` (null with the gate off). */
+    gatesFor(pathRecord, band, ms) {
+      if (!this.gateOn) return null;
+      const f = BAND_FREQUENCIES[band];
+      return this.mufDay(pathRecord, ms).map((muf) => mufGate(f, muf));
     },
     /** Mechanism bases (see pathBases) of a band on a path record of `paths`. */
     basesFor(pathRecord, band) {
@@ -112,14 +150,20 @@ export function stationLink(analysis, station, band, pathRecord, candidate, scor
   };
 }
 
+/** The final score of a link: a band above the MUF is capped whatever the station adds. */
+function _finalScore(candidate, link) {
+  return candidate.closed ? Math.min(link.score, CLOSED_MAX_SCORE) : link.score;
+}
+
 /** A band result record from a station's link; `texts` gives best_window, seasonal_note, solar_note, assumptions. */
 export function bandResult(station, band, pathRecord, candidate, link, texts) {
+  const score = _finalScore(candidate, link);
   return {
     band,
     antenna: station.name,
     path_type: pathRecord.pathType,
-    score: link.score,
-    quality: quality(link.score),
+    score,
+    quality: candidate.closed ? CLOSED : quality(score),
     mechanism: candidate.mechanism,
     distance_miles: pathRecord.distance,
     azimuth_deg: pathRecord.bearing,
@@ -137,18 +181,31 @@ export function bandResult(station, band, pathRecord, candidate, link, texts) {
     seasonal_note: texts.seasonal_note,
     solar_note: texts.solar_note,
     assumptions: texts.assumptions,
+    muf_mhz: candidate.muf.muf50,
+    band_open: !candidate.aboveMuf,
   };
 }
 
 /**
  * The winning candidate (see finishCandidate) and path score of a band on a path at a prepared instant,
- * or null when no station antenna covers the band (nothing is worked out for it then).
+ * or null when no station antenna covers the band (nothing is worked out for it then). The candidate
+ * also carries the path's MUF record `muf` at the instant; the band's MUF gate has been applied.
  */
 export function bandCandidate(analysis, instant, pathRecord, band) {
   if (analysis.stationsFor(band).length === 0) return null;
   const bases = analysis.basesFor(pathRecord, band);
-  const candidate = finishCandidate(bases, instant.sky, winnerAt(bases, instant.sky));
+  const muf = analysis.mufAt(pathRecord, instant.ms);
+  const gate = mufGate(BAND_FREQUENCIES[band], muf);
+  const candidate = finishCandidate(bases, instant.sky, winnerAt(bases, instant.sky, analysis.gateOn ? gate : OPEN_GATE));
+  candidate.muf = muf;
+  candidate.aboveMuf = gate.closed && isIonospheric(candidate.mechanism);
   return { bases, candidate, score0: pathScore(candidate.score, instant.sky.midSun, analysis.weighting) };
+}
+
+/** The solar note of a candidate: the indices, the closed band's MUF when it is closed, the explanation. */
+export function solarNote(analysis, candidate) {
+  const closed = candidate.closed ? ` Band closed: above the path MUF (${candidate.muf.muf50.toFixed(1)} MHz).` : '';
+  return `${analysis.solarPrefix}${closed} ${candidate.explanation}`;
 }
 
 /** Band results of one path ("Short path" or "Long path") at a prepared instant (see prepareInstant). */
@@ -162,9 +219,9 @@ export function evaluatePrepared(analysis, instant, pathType, mode) {
     if (!found) continue;
     const { bases, candidate, score0 } = found;
     const texts = {
-      best_window: scanBases(bases, instant.day, analysis.weighting, origin, destination, analysis.sourceLabel),
+      best_window: scanBases(bases, instant.day, analysis.weighting, origin, destination, analysis.sourceLabel, analysis.gatesFor(pathRecord, band, instant.ms)),
       seasonal_note: candidate.seasonal_note,
-      solar_note: `${analysis.solarPrefix} ${candidate.explanation}`,
+      solar_note: solarNote(analysis, candidate),
       assumptions: '',
     };
     for (const station of analysis.stationsFor(band)) {
@@ -181,7 +238,8 @@ export function evaluatePrepared(analysis, instant, pathType, mode) {
  * Band results (band order, then antenna library order) for one path ("Short path" or "Long path") at an
  * instant (Date or epoch ms, UTC), in an operating mode, under a solar record. `inputs` is {origin,
  * destination (location records), antennas (antenna records), settings (key → value), dxAntennaForBand?
- * (band → {source, gain_dbi, loss_db}), terrainProfile? ({name, text})}.
+ * (band → {source, gain_dbi, loss_db}), terrainProfile? ({name, text}), mufGate? (false: leave bands
+ * above the path's MUF unmarked and unscaled)}.
  */
 export function evaluatePath(pathType, instant, mode, solar, inputs) {
   const analysis = prepareAnalysis(solar, inputs);

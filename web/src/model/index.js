@@ -19,3 +19,6 @@ export { evaluatePath, prepareAnalysis, prepareInstant, evaluatePrepared, statio
 export { stationTerms } from './stationTerms.js';
 export { resultSort, bestByBand, bandIndex } from './ordering.js';
 export { buildSeasonal, computeAnalysis } from './seasonalOutlook.js';
+export { pathMufModel, mufGate, controlPoints, sunspotFromFlux } from './pathMuf.js';
+export { pathIonosphere, hourlyBandGrid } from './hourlyGrid.js';
+export { sunriseSunset, sunText, formatUTCMinutes } from './sunTimes.js';

@@ -124,11 +124,22 @@ export function pathBases(band, d, indices) {
   return bases;
 }
 
+// Mechanisms that need the regular E or F2 layer to reflect the band: they are gated by the path's MUF.
+const IONOSPHERIC = new Set([NVIS, F2]);
+/** The gate of a band the path's ionosphere carries in full (see mufGate in pathMuf.js). */
+export const OPEN_GATE = Object.freeze({ open: true, closed: false, factor: 1 });
+
+/** True for a mechanism that the path's MUF gates. */
+export function isIonospheric(mechanism) {
+  return IONOSPHERIC.has(mechanism);
+}
+
 /**
  * Calls visit(mechanism number, score) for every mechanism that applies to prepared bases (see
- * pathBases) under a sky (see skyAt), in the order they are tried.
+ * pathBases) under a sky (see skyAt), in the order they are tried. Under a gate that is not open, the
+ * ionospheric mechanisms score 0 above the MUF (closed) and are scaled by the probability between.
  */
-function _eachScore(bases, sky, visit) {
+function _eachScore(bases, sky, visit, gate = OPEN_GATE) {
   const factors = bases.factors[sky.season];
   const penalty = bases.geomagnetic;
   const bonus = sky.gray && bases.grayLine ? 8 : 0;
@@ -138,8 +149,15 @@ function _eachScore(bases, sky, visit) {
     visit(i, clamp(base * factors[i] - penalty + bonus, 0, 100));
   };
   if (!Number.isNaN(bases.ground)) add(FACTOR[GROUND], bases.ground);
-  if (!Number.isNaN(bases.nvisDay)) add(FACTOR[NVIS], sky.day ? bases.nvisDay : bases.nvisNight);
-  if (!Number.isNaN(bases.f2Day)) add(FACTOR[F2], sky.day ? bases.f2Day : bases.f2Night);
+  const gated = (i, base) => {
+    if (gate.open) add(i, base);
+    else {
+      any = true;
+      visit(i, gate.closed ? 0 : clamp(base * factors[i] - penalty + bonus, 0, 100) * gate.factor);
+    }
+  };
+  if (!Number.isNaN(bases.nvisDay)) gated(FACTOR[NVIS], sky.day ? bases.nvisDay : bases.nvisNight);
+  if (!Number.isNaN(bases.f2Day)) gated(FACTOR[F2], sky.day ? bases.f2Day : bases.f2Night);
   if (!Number.isNaN(bases.esShape)) add(FACTOR[ES], (bases.esBase + _esMonthBonus(sky.month)) * bases.esShape);
   if (bases.tropo) add(FACTOR[TROPO], 30 + (sky.season === 'Summer' ? 12 : 2) - bases.d / 35);
   if (!Number.isNaN(bases.meteor)) add(FACTOR[METEOR], bases.meteor);
@@ -147,19 +165,26 @@ function _eachScore(bases, sky, visit) {
 }
 
 /**
- * The winning mechanism of prepared bases under a sky: {mechanism, height (km), score 0–100}. The highest
- * score wins; on a tie the mechanism tried first.
+ * The winning mechanism of prepared bases under a sky and the band's MUF gate: {mechanism, height (km),
+ * score 0–100, closed}. The highest score wins; on a tie the mechanism tried first. `closed` is true
+ * when the winner is an ionospheric mechanism on a band above the path's MUF.
  */
-export function winnerAt(bases, sky) {
+export function winnerAt(bases, sky, gate = OPEN_GATE) {
   let best = -1;
   let bestScore = 0;
-  _eachScore(bases, sky, (i, score) => {
-    if (best < 0 || score > bestScore) {
-      best = i;
-      bestScore = score;
-    }
-  });
-  return { mechanism: MECHANISMS[best][0], height: MECHANISMS[best][1], score: bestScore };
+  _eachScore(
+    bases,
+    sky,
+    (i, score) => {
+      if (best < 0 || score > bestScore) {
+        best = i;
+        bestScore = score;
+      }
+    },
+    gate,
+  );
+  const mechanism = MECHANISMS[best][0];
+  return { mechanism, height: MECHANISMS[best][1], score: bestScore, closed: gate.closed && IONOSPHERIC.has(mechanism) };
 }
 
 // Take-off angle and hops over the bases' distance for a layer height; the same at every instant.
@@ -198,6 +223,10 @@ export function finishCandidate(bases, sky, scored) {
   return {
     mechanism,
     score: scored.score,
+    closed: scored.closed === true,
+    // The path's MUF record at the instant and whether the band is above it (set by the caller).
+    muf: null,
+    aboveMuf: false,
     elevation,
     hops,
     get seasonal_note() {

@@ -1,7 +1,7 @@
 // The whole analysis for one instant, and the four-season outlook of the same route.
 import { BAND_ORDER } from '../core/bands.js';
 import { instantMs } from './modelInputs.js';
-import { bandCandidate, bandResult, evaluatePrepared, prepareAnalysis, prepareInstant, stationLink } from './evaluatePath.js';
+import { bandCandidate, bandResult, evaluatePrepared, prepareAnalysis, prepareInstant, solarNote, stationLink } from './evaluatePath.js';
 import { modeBonus } from './linkTerms.js';
 import { resultSort } from './ordering.js';
 import { daySkies, scanBases } from './windowScan.js';
@@ -79,6 +79,8 @@ function _outlookRow(r, compute) {
     set assumptions(value) {
       texts.assumptions = value;
     },
+    muf_mhz: r.muf_mhz,
+    band_open: r.band_open,
   };
 }
 
@@ -109,10 +111,11 @@ function _seasonRows(analysis, ms, paths, mode) {
       const compute = (key) => {
         if (key === 'best_window') {
           instant.day ??= daySkies(ms, analysis.origin, analysis.destination, analysis.mid);
-          return scanBases(bases, instant.day, analysis.weighting, analysis.origin, analysis.destination, analysis.sourceLabel);
+          const gates = analysis.gatesFor(pathRecord, band, ms);
+          return scanBases(bases, instant.day, analysis.weighting, analysis.origin, analysis.destination, analysis.sourceLabel, gates);
         }
         if (key === 'seasonal_note') return candidate.seasonal_note;
-        if (key === 'solar_note') return `${analysis.solarPrefix} ${candidate.explanation}`;
+        if (key === 'solar_note') return solarNote(analysis, candidate);
         const notes = [];
         stationLink(analysis, best, band, pathRecord, candidate, score0, M, notes);
         return pathRecord.assumptionsPrefix + notes.join('; ');

@@ -1,6 +1,8 @@
 // The best four hours of the analysis day on a band and path, as the text the results show.
 import { formatUTCHour, approximateSolarHour } from '../geo/timeWindows.js';
-import { midpoint } from '../geo/greatCircle.js';
+import { BAND_FREQUENCIES } from '../core/bands.js';
+import { greatCircle, midpoint } from '../geo/greatCircle.js';
+import { mufGate, pathMufModel } from './pathMuf.js';
 import { instantMs, endpoint, solarIndices } from './modelInputs.js';
 import { modelNum } from './settingsFallback.js';
 import { pathBases, winnerAt } from './mechanisms.js';
@@ -36,19 +38,29 @@ export function daySkies(ms, origin, destination, mid = midpoint(origin, destina
   return { dayStart, hours, date: new Date(dayStart).toISOString().slice(0, 10) };
 }
 
+// A band above the path's MUF scores at most this in the hour scan, as in the results.
+const CLOSED_MAX_SCORE = 5;
+
 /**
- * Path score and winning mechanism {score, mechanism} at each hour of prepared day skies, for prepared
- * mechanism bases (see pathBases). All hours of one UTC day share the month and the season, so the
+ * Path score and winning mechanism {score, mechanism, closed} at each hour of prepared day skies, for
+ * prepared mechanism bases (see pathBases) and, when given, the band's MUF gate at each hour (see
+ * mufGate). All hours of one UTC day share the month and the season, so where the band is open the
  * winner depends only on whether the midpoint is daylit and an endpoint is in the gray line: it is
  * worked out once for each of those four cases met, and only the emphasis is applied hour by hour.
  */
-function _samples(bases, day, weighting) {
-  const winners = [null, null, null, null];
-  return day.hours.map((sky) => {
+function _samples(bases, day, weighting, gates = null) {
+  // Winners of the four sky cases with the band open (0–3) and closed (4–7); in between the
+  // probability differs from hour to hour, so those hours are worked out one by one.
+  const winners = [null, null, null, null, null, null, null, null];
+  return day.hours.map((sky, h) => {
+    const gate = gates?.[h];
     const key = (sky.day ? 2 : 0) + (sky.gray ? 1 : 0);
-    winners[key] ??= winnerAt(bases, sky);
-    const { score, mechanism } = winners[key];
-    return { score: pathScore(score, sky.midSun, weighting), mechanism };
+    let winner;
+    if (!gate || gate.open) winner = winners[key] ??= winnerAt(bases, sky);
+    else if (gate.closed) winner = winners[key + 4] ??= winnerAt(bases, sky, gate);
+    else winner = winnerAt(bases, sky, gate);
+    const score = pathScore(winner.score, sky.midSun, weighting);
+    return { score: winner.closed ? Math.min(score, CLOSED_MAX_SCORE) : score, mechanism: winner.mechanism, closed: winner.closed };
   });
 }
 
@@ -56,10 +68,10 @@ function _samples(bases, day, weighting) {
  * The path score and winning mechanism {score, mechanism} of a band over `d` miles at each whole UTC hour
  * of prepared day skies, with the seasonal weighting and day/night emphasis applied (no antennas).
  */
-export function hourlySamples(band, d, day, indices, weighting) {
+export function hourlySamples(band, d, day, indices, weighting, gates = null) {
   const bases = pathBases(band, d, indices);
-  if (!bases) return day.hours.map(() => ({ score: 0, mechanism: '' }));
-  return _samples(bases, day, weighting);
+  if (!bases) return day.hours.map(() => ({ score: 0, mechanism: '', closed: false }));
+  return _samples(bases, day, weighting, gates);
 }
 
 /** Window text from hourly samples: best four-hour mean (earliest on a tie), solar hours and peak. */
@@ -88,16 +100,17 @@ function _windowText(samples, day, origin, destination, sourceLabel) {
 }
 
 /** Window text for prepared mechanism bases (see pathBases); the arguments otherwise as scanWindow. */
-export function scanBases(bases, day, weighting, origin, destination, sourceLabel) {
-  return _windowText(_samples(bases, day, weighting), day, origin, destination, sourceLabel);
+export function scanBases(bases, day, weighting, origin, destination, sourceLabel, gates = null) {
+  return _windowText(_samples(bases, day, weighting, gates), day, origin, destination, sourceLabel);
 }
 
 /**
  * Window text for a band over `d` miles from prepared day skies (see daySkies), solar indices, the
- * settings' path weighting, the two endpoints and the solar source label.
+ * settings' path weighting, the two endpoints, the solar source label and, when given, the band's MUF
+ * gate at each hour (see mufGate).
  */
-export function scanWindow(band, d, day, indices, weighting, origin, destination, sourceLabel) {
-  const samples = hourlySamples(band, d, day, indices, weighting);
+export function scanWindow(band, d, day, indices, weighting, origin, destination, sourceLabel, gates = null) {
+  const samples = hourlySamples(band, d, day, indices, weighting, gates);
   return _windowText(samples, day, origin, destination, sourceLabel);
 }
 
@@ -109,6 +122,14 @@ export function bestModeledWindow(band, distanceMiles, instant, origin, destinat
   const o = endpoint(origin);
   const dest = endpoint(destination);
   const d = Math.max(0, modelNum(distanceMiles, 0));
-  const day = daySkies(instantMs(instant), o, dest);
-  return scanWindow(String(band), d, day, solarIndices(solar), pathWeighting(settings), o, dest, solarSourceLabel(solar));
+  const ms = instantMs(instant);
+  const day = daySkies(ms, o, dest);
+  const indices = solarIndices(solar);
+  // A distance past the short path's is the long path, which leaves the origin the other way round.
+  const short = greatCircle(o, dest);
+  const bearing = d > short.distance + 1 ? (short.bearing + 180) % 360 : short.bearing;
+  const muf = pathMufModel(o, bearing, d, indices.f107).day(ms);
+  const f = BAND_FREQUENCIES[String(band)];
+  const gates = f ? muf.map((m) => mufGate(f, m)) : null;
+  return scanWindow(String(band), d, day, indices, pathWeighting(settings), o, dest, solarSourceLabel(solar), gates);
 }

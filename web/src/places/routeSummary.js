@@ -4,6 +4,8 @@ import { PATH_MODE_CHOICES } from '../core/constants.js';
 import { cardinal } from '../geo/compass.js';
 import { greatCircle, longPath } from '../geo/greatCircle.js';
 import { distanceValue } from '../core/units.js';
+import { formatUTCMinutes, sunriseSunset } from '../model/sunTimes.js';
+import { getDateUTC } from '../shell/analysisTime.js';
 import { state } from '../state/state.js';
 import { shownUnits } from '../themes/unitChoice.js';
 import { notifyLocationListeners } from './locationEvents.js';
@@ -50,6 +52,14 @@ export function routeSummaryValues(origin, destination, pathMode, units = 'imper
   };
 }
 
+/** Sunrise and sunset at a resolved record on the UTC day of `ms`, as "HH:MM / HH:MM UTC" (or all day). */
+export function sunTimesText(record, ms) {
+  const times = sunriseSunset(ms, record.latitude, record.longitude);
+  if (times.always === 'day') return 'Sun up all day';
+  if (times.always === 'night') return 'Sun down all day';
+  return `${formatUTCMinutes(times.sunrise)} / ${formatUTCMinutes(times.sunset)} UTC`;
+}
+
 function endpointText(record) {
   return isResolvedLocation(record) ? record.grid || `${record.latitude.toFixed(2)}, ${record.longitude.toFixed(2)}` : '—';
 }
@@ -63,9 +73,13 @@ export function updateRouteGeometry() {
       `<div class="route-stat"><span class="route-stat-label">${label}</span>` +
       `<strong class="route-stat-value" id="${id}">${esc(value)}</strong>` +
       `<span class="hint" id="${id}Hint">${esc(hint)}</span></div>`;
+    const day = getDateUTC().getTime();
+    const sunHint = 'sunrise / sunset, analysis day';
     box.innerHTML = values
       ? `<div class="route-stats">${stat('routeDistance', 'Distance', values.distance, values.distanceHint)}` +
-        `${stat('routeBearing', 'Bearing', values.bearing, values.bearingHint)}</div>` +
+        `${stat('routeBearing', 'Bearing', values.bearing, values.bearingHint)}` +
+        `${stat('routeSunOrigin', 'Sun at origin', sunTimesText(state.origin, day), sunHint)}` +
+        `${stat('routeSunDx', 'Sun at DX', sunTimesText(state.destination, day), sunHint)}</div>` +
         `<p class="hint route-ends">${esc(endpointText(state.origin))} → ${esc(endpointText(state.destination))} · ${esc(currentPathMode())}</p>`
       : '<p class="empty">Resolve both endpoints to see the distance and bearing.</p>';
   }

@@ -10,7 +10,7 @@ export const CSV_FILE_NAME = 'LUMIVAR_by_ORVEX_Results.csv';
 export const CSV_COLUMNS = [
   'rank', 'band_m', 'antenna', 'path', 'score', 'quality', 'mechanism', 'distance_miles', 'bearing_deg',
   'bearing_reference', 'elevation_deg', 'hops', 'gain_dbi', 'pattern_db', 'height_db', 'power_at_antenna_w',
-  'eirp_dbw', 'advanced_db', 'best_window', 'seasonal_note', 'solar_note', 'assumptions',
+  'eirp_dbw', 'advanced_db', 'best_window', 'seasonal_note', 'solar_note', 'assumptions', 'muf_mhz', 'band_open',
 ];
 
 /**
@@ -34,7 +34,7 @@ export function csvRowValues(r, rank, units = 'imperial') {
     bearingFixed(r.display_bearing_deg, 2), r.bearing_reference, fixed(r.required_elevation_deg, 2), r.estimated_hops,
     fixed(r.estimated_gain_dbi, 2), fixed(r.pattern_penalty_db, 2), fixed(r.height_penalty_db, 2),
     fixed(r.power_at_antenna_w, 3), fixed(r.eirp_dbw, 2), fixed(r.advanced_adjustment_db, 2), r.best_window,
-    r.seasonal_note, r.solar_note, r.assumptions,
+    r.seasonal_note, r.solar_note, r.assumptions, Number.isFinite(r.muf_mhz) ? fixed(r.muf_mhz, 2) : '', typeof r.band_open === 'boolean' ? String(r.band_open) : '',
   ];
 }
 

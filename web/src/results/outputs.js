@@ -5,6 +5,7 @@ import { updateRouteGeometry } from '../places/routeSummary.js';
 import { emitChange } from '../settings/changeEvents.js';
 import { renderWhenShown } from '../shell/tabs.js';
 import { state } from '../state/state.js';
+import { renderBandCharts } from './bandChart.js';
 import { fixed } from './format.js';
 import { updateReport } from './reportView.js';
 import { renderResults } from './resultsTable.js';
@@ -54,9 +55,12 @@ export function updateAllOutputs() {
   if (state.results?.length) {
     renderWhenShown('seasonal', renderSeasonal);
     renderWhenShown('reports', updateReport);
+    renderWhenShown('results', renderBandCharts);
+    renderWhenShown('overview', renderBandCharts);
   } else {
     renderSeasonal();
     updateReport();
+    renderBandCharts();
   }
   requestMapRedraw();
   emitChange('results');

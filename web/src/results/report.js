@@ -5,6 +5,10 @@ import { APP_NAME, APP_TAGLINE, APP_VERSION } from '../core/constants.js';
 import { num } from '../core/numbers.js';
 import { distanceText, heightText } from '../core/units.js';
 import { bestByBand } from '../model/ordering.js';
+import { pathIonosphere } from '../model/hourlyGrid.js';
+import { sunText } from '../model/sunTimes.js';
+import { formatUTCHour } from '../geo/timeWindows.js';
+import { pathSelection } from '../solar/settingValues.js';
 import { ADVANCED_DEFS } from '../settings/definitions.js';
 import { formatSettingValue } from '../settings/settingValues.js';
 import { bearingFixed, bearingText, fixed } from './format.js';
@@ -57,6 +61,42 @@ function seasonLine(seasonal, season) {
   return `${season}: ${rows.map((r) => `${r.band} m ${r.antenna} ${fixed(r.score, 0)}`).join('; ')}`;
 }
 
+/** The route's ionosphere for the report, or null when the record cannot give one (no valid route or time). */
+function ionosphereOf(view) {
+  try {
+    return pathIonosphere(view.instant, view.solar, pathSelection(view.settings), view);
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * The path MUF hour by hour and sunrise and sunset at both ends: the section that shows which bands the
+ * ionosphere can carry, and when.
+ */
+function ionosphereLines(view) {
+  const ion = ionosphereOf(view);
+  if (!ion) return [];
+  const lines = [
+    'SUNRISE AND SUNSET (analysis day, UTC)',
+    `Origin: ${sunText(ion.sun.origin)}`,
+    `Destination: ${sunText(ion.sun.destination)}`,
+    '',
+    'PATH MUF BY HOUR (MHz; median, and the range between the 90 % and 10 % days of the month)',
+    `Sunspot number R12 ${fixed(ion.r12, 0)} from F10.7; ITU-R P.1239 maps, ITU-R P.533 basic MUF. Bands above the 10 % MUF are graded Closed.`,
+    ['  UTC', ...ion.paths.map((p) => p.path_type.padEnd(20))].join(' | ').trimEnd(),
+  ];
+  for (let h = 0; h < 24; h++) {
+    const cells = ion.paths.map((p) => {
+      const m = p.hours[h];
+      return `${fixed(m.muf50, 1).padStart(5)} (${fixed(m.muf90, 1)}–${fixed(m.muf10, 1)})`.padEnd(20);
+    });
+    lines.push([formatUTCHour(h), ...cells].join(' | ').trimEnd());
+  }
+  lines.push('');
+  return lines;
+}
+
 /**
  * The report text, lines joined with LF. `view` holds {results (sorted band results), seasonal, origin,
  * destination (location records), solar (record), antennas (the library), settings, mode (text),
@@ -93,6 +133,7 @@ export function buildReport(view) {
     'BEST OPTION BY BAND',
     ...bestByBand(results).map(bandLine),
     '',
+    ...ionosphereLines(view),
     'ANTENNA DEFINITIONS',
     ...(Array.isArray(view.antennas) ? view.antennas : []).map((a) => antennaLine(a, units)),
     '',
