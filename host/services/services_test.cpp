@@ -173,9 +173,10 @@ bool eventually(F condition) {
 TEST(Cancellation, ClosedBrowserRequestStopsTheProbes) {
   testing::HangingListener silent;
   appRuntime rt("integration", defaultConfig(), "");
-  std::vector<ProbeTarget> probes = {{"Connectivity check", silent.base() + "/connecttest.txt", "Microsoft Connect Test"},
-                                     {"IANA HTTPS", silent.base() + "/help/example-domains", "Example Domains"},
-                                     {"NOAA SWPC", silent.base() + "/products/summary/10cm-flux.json", "\"flux\""}};
+  std::vector<ProbeTarget> probes = {
+      {"Connectivity check", silent.base() + "/connecttest.txt", "Microsoft Connect Test"},
+      {"IANA HTTPS", silent.base() + "/help/example-domains", "Example Domains"},
+      {"NOAA SWPC", silent.base() + "/products/summary/10cm-flux.json", "\"flux\""}};
   std::atomic<bool> gone{false};
   std::jthread browser([&] {
     eventually([&] { return silent.accepted() == 3; });
