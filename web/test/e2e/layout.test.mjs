@@ -57,6 +57,14 @@ function layoutFaults(page) {
       if (wrap.offsetHeight > pages.clientHeight) faults.push(`${table.id} frame ${wrap.offsetHeight} px high in ${pages.clientHeight}: its scroll bar is out of view`);
       wrap.scrollLeft = wrap.scrollWidth;
       const right = wrap.getBoundingClientRect().right;
+      // A table laid out as one card per row (its heading row not shown) must fit its frame whole.
+      if (table.tHead && getComputedStyle(table.tHead).display === 'none') {
+        for (const row of table.querySelectorAll('tbody tr')) {
+          if (row.getBoundingClientRect().right > frame.right + 1) faults.push(`${table.id || 'table'} card row runs past its frame`);
+        }
+        wrap.scrollLeft = 0;
+        continue;
+      }
       for (const th of table.querySelectorAll('thead th')) {
         const r = th.getBoundingClientRect();
         if (r.width <= 0 || r.right > right + 1) faults.push(`${table.id} column "${th.textContent}" ends at ${r.right}, frame at ${right}`);
