@@ -26,6 +26,7 @@ Timings readTimings() {
     if (!stop || *stop != '\0' || ms <= 0) continue;
     std::chrono::milliseconds value(ms);
     if (name == "navigation") t.navigationTimeout = value;
+    if (name == "first_paint") t.firstPaintWait = value;
     if (name == "grace") t.windowCloseGrace = value;
     if (name == "stale") t.windowStaleAfter = value;
     if (name == "first_window") t.firstWindowWait = value;

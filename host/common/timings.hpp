@@ -10,6 +10,7 @@ namespace lumivar {
 
 struct Timings {
   std::chrono::milliseconds navigationTimeout{15000};     // native window: first navigation
+  std::chrono::milliseconds firstPaintWait{100};          // native window: committed page shown at the latest
   std::chrono::milliseconds windowCloseGrace{2500};       // last local window gone → stop
   std::chrono::milliseconds windowStaleAfter{120000};     // window session without heartbeat
   std::chrono::milliseconds firstWindowWait{30000};       // no window at all after launch

@@ -238,6 +238,24 @@ TEST(ConfigEndpoint, UnpluggedReceiverIsSavedAndItsConnectFailureGoesIntoTheMess
   f.rt.closeAll();
 }
 
+TEST(ConfigEndpoint, AbsentGPSPortOutsideTheDeviceFolderDoesNotBlockTheOtherSettings) {
+  Fixture f;
+  json sent = f.get();
+  sent["gps_port"] = "/tmp/lumivar-gps-unplugged-pty";
+  sent["callsign"] = "K1ABC";
+  sent["dx_cluster_host"] = "cluster.example";
+  auto res = f.call("POST", sent.dump());
+  ASSERT_EQ(res.status, 200) << res.body;
+  EXPECT_EQ(json::parse(res.body)["message"],
+            "Configuration saved and enabled services were applied immediately. GPS: "
+            "/tmp/lumivar-gps-unplugged-pty does not exist; the other settings were saved.");
+  appConfig back = loadConfig(f.path);
+  EXPECT_EQ(back.Callsign, "K1ABC");
+  EXPECT_EQ(back.DXClusterHost, "cluster.example");
+  EXPECT_EQ(back.GPSPort, "") << "the GPS port keeps its live value";
+  f.rt.closeAll();
+}
+
 TEST(ConfigEndpoint, SafeModeShowsAndSavesTheOperatorsValues) {
   appConfig cfg = defaultConfig();
   cfg.Modules["noaa"].Enabled = true;

@@ -61,14 +61,18 @@ loggerOutcome applyLoggerConfig(appRuntime& rt, const std::string& activeLogger,
   auto active = acceptedActiveLogger(activeLogger);
   if (!active) return failure(400, "Unsupported logger");
   if (module && isAllInterfaceAddress(module->Address)) return failure(400, "All-interface binding is refused");
+  appConfig before;
+  appConfig after;
   {
     std::unique_lock lock(rt.mu);
+    before = rt.cfg;
     rt.cfg.ActiveLogger = *active;
     rt.cfg.LoggerAutoStart = autoStart;
     if (*active != "manual" && module) rt.cfg.Modules[*active] = *module;
     if (auto st = rt.saveConfig(); !st) return failure(500, st.message());
+    after = rt.cfg;
   }
-  if (auto st = restartLoggerConnectors(rt); !st) return failure(500, st.message());
+  if (auto st = applyLoggerChanges(rt, before, after); !st) return failure(500, st.message());
   loggerOutcome out = success("Logger settings saved and applied.");
   out.extra["active_logger"] = *active;
   return out;

@@ -136,6 +136,57 @@ Status startListenersAndLogger(appRuntime& rt, const char* loggerPrefix) {
 
 Status startConfiguredListeners(appRuntime& rt) { return startListenersAndLogger(rt, "logger"); }
 
+namespace {
+
+const moduleConfig* findModule(const appConfig& cfg, const std::string& key) {
+  auto it = cfg.Modules.find(key);
+  return it == cfg.Modules.end() ? nullptr : &it->second;
+}
+
+bool sameModule(const appConfig& a, const appConfig& b, const std::string& key) {
+  const moduleConfig* x = findModule(a, key);
+  const moduleConfig* y = findModule(b, key);
+  if (x == nullptr || y == nullptr) return x == y;
+  return *x == *y;
+}
+
+bool isRunning(appRuntime& rt, const std::string& key) {
+  std::lock_guard lock(rt.loggerMu);
+  auto it = rt.listenerNames.find(key);
+  return it != rt.listenerNames.end() && it->second != nullptr;
+}
+
+std::string activeKey(const appConfig& cfg) { return toLower(trimSpace(cfg.ActiveLogger)); }
+
+}  // namespace
+
+Status applyLoggerChanges(appRuntime& rt, const appConfig& before, const appConfig& after) {
+  std::vector<std::string> failures;
+  for (const auto& key : udpModuleKeys()) {
+    const moduleConfig* module = findModule(after, key);
+    bool wanted = module != nullptr && rt.moduleEnabled(key);
+    bool changed = !sameModule(before, after, key);
+    if (changed && !wanted) stopLogger(rt, key);
+    // A listener that could not start earlier (a port in use, say) gets another try with every save.
+    if (wanted && (changed || !isRunning(rt, key))) {
+      if (auto st = startNamedUDP(rt, key, *module); !st) failures.push_back(key + ": " + st.message());
+    }
+  }
+  std::string oldActive = activeKey(before);
+  std::string newActive = activeKey(after);
+  bool selectionChanged = oldActive != newActive || before.LoggerAutoStart != after.LoggerAutoStart ||
+                          (!newActive.empty() && !sameModule(before, after, newActive));
+  if (selectionChanged && hasConnectorTask(oldActive)) stopLogger(rt, oldActive);
+  bool connectorDown = hasConnectorTask(newActive) && !isRunning(rt, newActive);
+  if (after.LoggerAutoStart && (selectionChanged || connectorDown)) {
+    if (auto st = startSelectedLogger(rt); !st) failures.push_back(newActive + ": " + st.message());
+  } else if (selectionChanged && hasConnectorTask(newActive)) {
+    stopLogger(rt, newActive);
+  }
+  if (failures.empty()) return {};
+  return Error{joinFailures(failures)};
+}
+
 Status restartLoggerConnectors(appRuntime& rt) {
   for (const auto& key : loggerSourceKeys()) stopLogger(rt, key);
   return startListenersAndLogger(rt, nullptr);

@@ -34,6 +34,13 @@ Status startSelectedLogger(appRuntime& rt);
  *  with auto-start, the selected connector. */
 Status restartLoggerConnectors(appRuntime& rt);
 
+/** After the settings changed from `before` to `after` (the live configuration): stops and starts only
+ *  the UDP listeners whose own module entry changed (or that are enabled but not running), and the
+ *  selected connector only when the selected logger, its auto-start or its module entry changed (or it
+ *  should run and does not). A listener whose settings did not change keeps its socket, so a save of
+ *  unrelated settings drops no datagram. One error joins the failures; the others still start. */
+Status applyLoggerChanges(appRuntime& rt, const appConfig& before, const appConfig& after);
+
 /** A connector task for an active logger (N3FJP, FLDigi, ADIF watch), started with the key's module
  *  settings; startSelectedLogger calls the one registered for the key. A connector keeps its handle
  *  (a Closable that cancels it) in listenerNames under its key, so stopLogger and closeAll end it. */

@@ -166,6 +166,49 @@ TEST(UDPListener, RestartRebindsAndSafeModeStartsNothing) {
   EXPECT_TRUE(safe.listenerNames.empty());
 }
 
+TEST(UDPListener, ApplyRestartsOnlyWhatChanged) {
+  appConfig before = defaultConfig();
+  before.Modules["wsjtx"] = udpModule(freeUDPPort());
+  before.Modules["n1mm"] = udpModule(freeUDPPort());
+  appRuntime rt("integration", before, "");
+  ASSERT_TRUE(startConfiguredListeners(rt));
+  std::shared_ptr<Closable> wsjtxSocket;
+  {
+    std::lock_guard lock(rt.loggerMu);
+    wsjtxSocket = rt.listenerNames["wsjtx"];
+  }
+  // n1mm moves to another port, generic UDP is switched on, WSJT-X is untouched.
+  appConfig after = before;
+  int moved = freeUDPPort();
+  after.Modules["n1mm"].Port = moved;
+  after.Modules["generic_udp"] = udpModule(freeUDPPort());
+  {
+    std::unique_lock lock(rt.mu);
+    rt.cfg = after;
+  }
+  ASSERT_TRUE(applyLoggerChanges(rt, before, after));
+  {
+    std::lock_guard lock(rt.loggerMu);
+    EXPECT_EQ(rt.listenerNames["wsjtx"], wsjtxSocket) << "an unchanged listener keeps its socket";
+  }
+  EXPECT_EQ(boundPort(rt, "n1mm"), moved);
+  EXPECT_EQ(statusOf(rt, "generic_udp"), "listening");
+
+  // Switching a module off stops only it; a failed bind is reported and the others still run.
+  appConfig third = after;
+  third.Modules["generic_udp"].Enabled = false;
+  third.Modules["gridtracker"] = udpModule(70000);
+  {
+    std::unique_lock lock(rt.mu);
+    rt.cfg = third;
+  }
+  EXPECT_EQ(applyLoggerChanges(rt, after, third).message(), "gridtracker: invalid UDP port");
+  EXPECT_EQ(statusOf(rt, "generic_udp"), "stopped");
+  EXPECT_EQ(boundPort(rt, "n1mm"), moved);
+  std::lock_guard lock(rt.loggerMu);
+  EXPECT_EQ(rt.listenerNames["wsjtx"], wsjtxSocket);
+}
+
 TEST(UDPListener, SelectedLoggerWithoutAConnectorSaysSo) {
   appConfig cfg = defaultConfig();
   cfg.ActiveLogger = " FLDigi ";

@@ -107,30 +107,34 @@ constexpr std::array<messageHandler, 4> kHandlers{{
 }};
 
 // Types WSJT-X and JTDX send or accept that carry nothing the operator's target needs: reported with
-// their header only, as "type_<n>".
-constexpr std::array<std::pair<uint32_t, std::string_view>, 12> kIgnored{{
-    {3, "Clear"},
-    {4, "Reply"},
-    {6, "Close"},
-    {7, "Replay"},
-    {8, "HaltTx"},
-    {9, "FreeText"},
-    {10, "WSPRDecode"},
-    {11, "Location"},
-    {12, "LoggedADIF"},
-    {13, "HighlightCallsign"},
-    {14, "SwitchConfiguration"},
-    {15, "Configure"},
+// their header only, under their protocol name and an event type written like the others.
+struct ignoredType {
+  uint32_t type;
+  std::string_view name;
+  std::string_view eventType;
+};
+constexpr std::array<ignoredType, 12> kIgnored{{
+    {3, "Clear", "clear"},
+    {4, "Reply", "reply"},
+    {6, "Close", "close"},
+    {7, "Replay", "replay"},
+    {8, "HaltTx", "halt_tx"},
+    {9, "FreeText", "free_text"},
+    {10, "WSPRDecode", "wspr_decode"},
+    {11, "Location", "location"},
+    {12, "LoggedADIF", "logged_adif"},
+    {13, "HighlightCallsign", "highlight_callsign"},
+    {14, "SwitchConfiguration", "switch_configuration"},
+    {15, "Configure", "configure"},
 }};
-
 }  // namespace
 
 std::string_view wsjtxTypeName(uint32_t type) {
   for (const auto& h : kHandlers) {
     if (h.type == type) return h.name;
   }
-  for (const auto& [t, name] : kIgnored) {
-    if (t == type) return name;
+  for (const auto& i : kIgnored) {
+    if (i.type == type) return i.name;
   }
   return {};
 }
@@ -206,6 +210,10 @@ std::string eventTypeOf(uint32_t type) {
   for (const auto& h : kHandlers) {
     if (h.type == type) return std::string(h.eventType);
   }
+  for (const auto& i : kIgnored) {
+    if (i.type == type) return std::string(i.eventType);
+  }
+  // A type newer than this decoder knows keeps its number.
   return "type_" + std::to_string(type);
 }
 

@@ -61,7 +61,8 @@ struct wsjtxQSOLogged {
   std::string name;
 };
 
-/** A message type this decoder reads no fields of; it is reported as "type_" and its number. */
+/** A message type this decoder reads no fields of; it is reported under its protocol name
+ *  ("clear", "logged_adif", …), or as "type_" and its number when the protocol has no such type. */
 struct wsjtxOther {};
 
 struct wsjtxMessage {

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -60,6 +61,9 @@ class appRuntime {
   bool lanRemoteReady = false;
   std::string lanWarning;
   std::deque<integrationEvent> events;
+  uint64_t lastEventSeq = 0;  // the seq of the newest event appended, 0 before the first
+  /** Notified after each appended event; waiters wait with a shared lock of mu. */
+  std::condition_variable_any eventArrived;
   std::map<std::string, std::string> lastContact;
   std::vector<std::shared_ptr<Closable>> listeners;
   std::string clusterLoginState;

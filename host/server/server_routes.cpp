@@ -6,6 +6,7 @@
 #include "config/config_endpoint.hpp"
 #include "config/operator_state.hpp"
 #include "gps/gps_endpoints.hpp"
+#include "integrations/event_feed.hpp"
 #include "integrations/logger_endpoints.hpp"
 #include "launch/mode_endpoints.hpp"
 #include "server/app_runtime.hpp"
@@ -30,6 +31,8 @@ RouteTable buildRouteTable(appRuntime& rt) {
   t.add({"/api/ready", Admission::Open, false, bindRT(handleReady)});
   t.add({"/api/version", Admission::Station, false, bindRT(handleVersion)});
   t.add({"/api/status", Admission::Station, false, bindRT(handleStatus)});
+  // A cursor read may wait for the next event, so it runs on the worker pool.
+  t.add({"/api/events", Admission::Station, false, bindRT(handleEvents), true});
   t.add({"/api/window/open", Admission::Station, false, bindRT(handleWindowOpen), false, kSmallBody});
   t.add({"/api/window/ping", Admission::Station, false, bindRT(handleWindowPing), false, kSmallBody});
   t.add({"/api/window/close", Admission::Station, true, bindRT(handleWindowClose), false, kSmallBody});

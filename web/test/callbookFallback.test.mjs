@@ -4,7 +4,7 @@
 import { before, beforeEach, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import vm from 'node:vm';
+import { decodePlaceDatabase } from '../src/places/placeFormat.js';
 import { EARTH_RADIUS_MILES } from '../src/geo/earth.js';
 import { callbookGeographyWarnings } from '../src/callbook/geographyWarnings.js';
 import { setEnrichmentTarget } from '../src/callbook/enrichmentTargets.js';
@@ -109,6 +109,20 @@ describe('completing a contact', () => {
     assert.deepEqual([state.destination.grid, state.destination.latitude, state.destination.auto_enriched], ['JO22', 52.5, true]);
     assert.equal(state.destination.label, 'Amsterdam, North Holland, Netherlands');
   });
+
+  test("the log book's contact of another station than the route's keeps the route's destination", () => {
+    let held = { callsign: 'JA1XYZ', grid: 'PM95' };
+    setEnrichmentTarget('logbook', { read: () => held, commit: (c) => (held = c) });
+    state.destination = null;
+    state.dxCall = 'W1AW';
+    assert.ok(applyGridLocationFallback('logbook', 'JA1XYZ'));
+    assert.ok(held.location_accuracy, 'the log book contact is still completed');
+    assert.equal(state.destination, null, 'W1AW is not analysed at JA1XYZ’s grid');
+    state.dxCall = 'JA1XYZ';
+    applyGridLocationFallback('logbook', 'JA1XYZ');
+    assert.equal(state.destination.grid, 'PM95');
+    state.dxCall = '';
+  });
 });
 
 describe('geography warnings', () => {
@@ -147,9 +161,7 @@ describe('nearest place', () => {
 describe('indexes agree with the plain scans on the real database', () => {
   let records;
   before(() => {
-    const sandbox = { window: {} };
-    vm.runInNewContext(readFileSync(new URL('../data/out/cities.js', import.meta.url), 'utf8'), sandbox);
-    records = sandbox.window.ORVEX_CITY_DATA.records;
+    records = decodePlaceDatabase(readFileSync(new URL('../data/out/places.bin', import.meta.url))).records;
   });
 
   test('nearest place for points everywhere, at every radius', () => {

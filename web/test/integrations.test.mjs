@@ -90,6 +90,8 @@ test('event keys, display data and the visible list', () => {
   const e = { time: '2024-05-01T18:04:09Z', source: 'wsjtx', type: 'status', data: { dx_call: 'K1ABC', snr: 3 } };
   assert.equal(integrationEventKey(e), 'wsjtx|status|2024-05-01T18:04:09Z|{"dx_call":"K1ABC","snr":3}');
   assert.equal(integrationEventKey({ source: 'n3fjp', raw: '<CMD>' }), 'n3fjp|||<CMD>');
+  // Two identical datagrams in one second stay two events once the host numbers them.
+  assert.notEqual(integrationEventKey({ ...e, seq: 7 }), integrationEventKey({ ...e, seq: 8 }));
   assert.deepEqual(eventDataForDisplay(e, 'Minimal'), { dx_call: 'K1ABC' });
   assert.deepEqual(eventDataForDisplay({ data: { snr: 3 } }, 'Minimal'), { snr: 3 });
   assert.deepEqual(eventDataForDisplay({ data: { call: null, remote: '127.0.0.1:5' } }, 'Normal'), { remote: '127.0.0.1:5' });

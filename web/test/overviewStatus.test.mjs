@@ -2,7 +2,7 @@
 // connectivity probe, the callbook sessions, the operating mode).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { integrationDisplayStatus, overviewIntegrationRows } from '../src/overview/integrationStatus.js';
+import { integrationDisplayStatus, liveContext, overviewIntegrationRows } from '../src/overview/integrationStatus.js';
 import { statusStripTexts } from '../src/themes/statusStrip.js';
 
 const NOW = Date.parse('2025-06-21T15:00:00Z');
@@ -82,4 +82,10 @@ test('the status strip', () => {
       JSON.stringify(change),
     );
   }
+});
+
+test('the strip names the logger the host runs until the page picks one', () => {
+  const st = { activeLogger: 'manual', integrationStatus: { active_logger: 'fldigi' } };
+  assert.equal(statusStripTexts({ ...liveContext(st, NOW), mode: 'integration' }).logger, 'FLDigi');
+  assert.equal(liveContext({ ...st, activeLogger: 'n3fjp' }, NOW).activeLogger, 'n3fjp');
 });

@@ -11,6 +11,8 @@ import { routeBestValues } from '../src/results/outputs.js';
 import { recordRecentAnalysis } from '../src/analysis/recentAnalyses.js';
 import { calculatedStatus, calculatingStatus, failureAlert } from '../src/analysis/analysisInputs.js';
 import { RESULTS, SEASONAL } from './fixtures/exports/analysis.mjs';
+import { visibleRows, wantsWindow } from '../src/results/rowWindow.js';
+import { columnWidths } from '../src/results/resultColumns.js';
 
 // Compare-both results of two antennas, deliberately out of order.
 const MIXED = [
@@ -152,4 +154,38 @@ test('results from a route that no longer resolves, or a different one, are mark
   assert.equal(previousRouteNote({ ...st, origin: null }), 'From the previous route (EM10 → JN58); calculate again for the new route.');
   assert.equal(previousRouteNote({ ...st, destination: { latitude: 51.5, longitude: 0 } }), 'From the previous route (EM10 → JN58); calculate again for the current route.');
   assert.equal(previousRouteNote({ ...st, origin: null, results: [] }), '', 'nothing to mark');
+});
+
+describe('long results table', () => {
+  test('the rows drawn cover the view with a margin, start on an even row and stay inside the table', () => {
+    // [count, scrollTop, view height, row height, overscan] → [first, end]
+    const cases = [
+      [2200, 0, 900, 45, 6, [0, 32]],
+      [2200, 4500, 900, 45, 6, [94, 126]], // row 100 at the top: six rows above it, rounded down to even
+      [2200, 4545, 900, 45, 6, [94, 126]], // row 101: the same window
+      [2200, 2200 * 45 - 900, 900, 45, 6, [2174, 2200]], // the bottom: the end clamped to the last row
+      [2200, 1e9, 900, 45, 6, [2168, 2200]], // scrolled past a table that just got shorter
+      [10, 0, 900, 45, 6, [0, 10]],
+      [0, 0, 900, 45, 6, [0, 0]],
+      [100, NaN, 900, 0, 6, [0, 100]], // no height known yet: never a division by zero
+    ];
+    for (const [count, scrollTop, view, row, overscan, expected] of cases) {
+      const { first, end } = visibleRows(count, scrollTop, view, row, overscan);
+      assert.deepEqual([first, end], expected, `${count} rows at ${scrollTop}px`);
+    }
+    assert.equal(wantsWindow(20, 900, 45), false);
+    assert.equal(wantsWindow(21, 900, 45), true);
+  });
+
+  test('column widths follow the longest text of each column and bound the wrapping ones', () => {
+    const rows = [{ ...RESULTS[0] }, { ...RESULTS[1], antenna: 'A'.repeat(40) }];
+    const widths = columnWidths(rows, resultCells);
+    assert.equal(widths.length, RESULT_COLUMN_COUNT);
+    assert.equal(widths[0], 'calc(2ch + 17px)'); // "#" and ranks 1–2: at least two characters wide
+    assert.equal(widths[2], 'clamp(7em, calc(44ch + 17px), 13em)'); // 40 letters: held at 13 em
+    // The same figures give the same widths; a longer one widens only its own column.
+    assert.deepEqual(columnWidths(rows, resultCells), widths);
+    const longer = columnWidths([...rows, { ...RESULTS[0], mechanism: 'M'.repeat(30) }], resultCells);
+    assert.deepEqual(longer.filter((w, i) => w !== widths[i]).length, 1);
+  });
 });

@@ -28,8 +28,8 @@ test('bands and their centre frequencies', () => {
 });
 
 test('the settings table', () => {
-  assert.equal(ADVANCED_DEFS.length, 37);
-  assert.equal(new Set(ADVANCED_DEFS.map((d) => d.key)).size, 37);
+  assert.equal(ADVANCED_DEFS.length, 39);
+  assert.equal(new Set(ADVANCED_DEFS.map((d) => d.key)).size, 39);
   // Sections appear in page order, each as one block.
   const order = ADVANCED_DEFS.map((d) => d.section).filter((s, i, all) => s !== all[i - 1]);
   assert.deepEqual(order, SETTING_SECTIONS);
@@ -56,7 +56,7 @@ test('the settings table', () => {
   assert.equal(DEF_BY_KEY.terrain_profile_file.def, '');
   assert.equal(DEF_BY_KEY.logger_autofill_fields.def, 'Call, grid, band, mode');
   const defaults = defaultSettings();
-  assert.equal(Object.keys(defaults).length, 37);
+  assert.equal(Object.keys(defaults).length, 39);
   assert.notEqual(defaultSettings(), defaults, 'a fresh object each time');
 });
 
@@ -126,7 +126,7 @@ test('initial view and built-in profiles', () => {
     'Basic HF', 'Advanced HF', '6-Meter DX', 'Regional/NVIS', 'Mobile Station', 'Contest Station', 'Portable/POTA',
     'Full Engineering View',
   ]);
-  for (const name of PROFILE_NAMES) assert.equal(Object.keys(PROFILES[name]).length, 37, name);
+  for (const name of PROFILE_NAMES) assert.equal(Object.keys(PROFILES[name]).length, 39, name);
   assert.ok(Object.values(PROFILES['Full Engineering View']).every((s) => s === 'Editable'));
   // Spot checks across the matrix, including where the initial view differs from "Basic HF".
   const expect = [

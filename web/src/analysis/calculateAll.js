@@ -22,13 +22,28 @@ import {
 import { recordRecentAnalysis } from './recentAnalyses.js';
 
 /** A resolved route without an antenna to rate: the old results go, the operator is told what is missing. */
-function noAntennas() {
+// The mark beside the results summary of a recalculation a live update started; empty otherwise.
+function showLiveNote() {
+  const summary = $('resultsSummary');
+  if (!summary) return;
+  let el = $('resultsLiveNote');
+  if (!el) {
+    el = document.createElement('div');
+    el.id = 'resultsLiveNote';
+    el.className = 'live-note';
+    summary.before(el);
+  }
+  el.textContent = state.liveResultNote ? `Results ${state.liveResultNote}` : '';
+  el.hidden = !state.liveResultNote;
+}
+
+function noAntennas(quiet = false) {
   state.results = [];
   state.seasonal = {};
   state.lastAnalysis = null;
   updateAllOutputs();
   saveState();
-  window.alert(NO_ANTENNA_ALERT);
+  if (!quiet) window.alert(NO_ANTENNA_ALERT);
   setStatus(NO_ANTENNA_STATUS);
 }
 
@@ -37,6 +52,8 @@ function noAntennas() {
  * A DX callsign typed in the route form is looked up first, unless `options.manualDestinationAuthoritative`
  * (the operator typed the DX locator). Resolves when the results are shown or the run has failed; a
  * failure is reported by an alert and the status, never by a rejection, and keeps the results shown.
+ * `options.stayOnTab` (a live update) refreshes the results where the operator is, without switching
+ * tabs or alerting, and `options.liveNote` marks them ("updated from WSJT-X 18:04:09").
  */
 export async function calculateAll(options = {}) {
   setStatus(calculatingStatus(analysisScopeName()), true);
@@ -49,7 +66,7 @@ export async function calculateAll(options = {}) {
     await ensureLocations();
     const antennas = selectedAnalysisAntennas();
     if (antennas.length === 0) {
-      noAntennas();
+      noAntennas(options.stayOnTab === true);
       return;
     }
     const scopeName = analysisScopeName();
@@ -64,13 +81,20 @@ export async function calculateAll(options = {}) {
     state.lastAnalysis = analysisRecord(instant, mode, solar);
     recordRecentAnalysis(mode);
     updateAllOutputs();
-    // Showing the tab saves the workspace (with the new recent analysis) too.
-    showTab('results');
-    const note = replaced === null ? '' : ` ${replacedTimeNote(replaced, instant)}`;
+    state.liveResultNote = options.liveNote ?? '';
+    showLiveNote();
+    if (options.stayOnTab) {
+      saveState();
+    } else {
+      // Showing the tab saves the workspace (with the new recent analysis) too.
+      showTab('results');
+    }
+    const live = options.liveNote ? ` Results ${options.liveNote}.` : '';
+    const note = (replaced === null ? '' : ` ${replacedTimeNote(replaced, instant)}`) + live;
     setStatus(calculatedStatus(results.length, scopeName) + note);
   } catch (err) {
     console.warn('Calculation failed:', err);
-    window.alert(failureAlert(err));
+    if (!options.stayOnTab) window.alert(failureAlert(err));
     setStatus(FAILURE_STATUS);
   } finally {
     const button = $('calculateBtn');

@@ -6,6 +6,7 @@ import { assignLocation } from '../places/assignLocation.js';
 import { CITY, cityText } from '../places/cityFields.js';
 import { candidateToLocation } from '../places/locationRecord.js';
 import { searchOfflineCities } from '../places/placeSearch.js';
+import { state } from '../state/state.js';
 import { enrichmentTarget, mergeContact, redrawContactSummary } from './enrichmentTargets.js';
 import { strictNumber } from './nearestPlace.js';
 import { nearestOfflinePlace, regionalCentroid } from './offlinePlaces.js';
@@ -160,7 +161,11 @@ export function applyGridLocationFallback(context, call, options = {}) {
       { call, callbook: false },
     );
   }
-  if (usable) {
+  // The route's destination belongs to the route's DX call: the log book's contact of another station
+  // (the log book following a logger while the route shows someone else) must not lend it its position.
+  const routeCall = text(state.dxCall).toUpperCase();
+  const otherStation = context === 'logbook' && routeCall !== '' && routeCall !== text(call).toUpperCase();
+  if (usable && !otherStation) {
     const latitude = strictNumber(done.latitude);
     const longitude = strictNumber(done.longitude);
     const named = joinNames(names.city, names.region, names.country);

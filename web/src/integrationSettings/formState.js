@@ -5,7 +5,7 @@ import { state } from '../state/state.js';
 import { CLEAR_TOKEN_ID } from './formFields.js';
 import { FORM_CONTAINERS } from './formMarkup.js';
 
-const DIRTY_TEXT = 'Changes ready. Press SAVE to save, apply, and fetch enabled services.';
+const DIRTY_TEXT = 'Unsaved changes. Press SAVE to save, apply, and fetch enabled services.';
 const CLEAN_TEXT = 'No unapplied changes.';
 
 /** Field accessor over the page: check boxes read and take booleans, other controls text. */

@@ -5,6 +5,7 @@ import { autoSelectDxAntennaSetupForCallsign } from '../antennas/dxManager.js';
 import { $ } from '../core/dom.js';
 import { assignLocation } from '../places/assignLocation.js';
 import { resolveLocationDirect } from '../places/directForms.js';
+import { notifyLocationListeners } from '../places/locationEvents.js';
 import { resolveOne } from '../places/resolveOne.js';
 import { renderResults } from '../results/resultsTable.js';
 import { INTEGRATION_ACTIVE } from '../shell/pageMode.js';
@@ -12,7 +13,8 @@ import { setStatus } from '../shell/status.js';
 import { state } from '../state/state.js';
 import { saveState } from '../state/workspace.js';
 import { eventTimeMs, integrationEventKey } from './eventView.js';
-import { externalFieldsAllowed, extractExternalUpdate, mayReplaceExternal } from './externalUpdate.js';
+import { externalFieldsAllowed, extractExternalUpdate } from './externalUpdate.js';
+import { proposalHeld, proposeExternalTarget, setFollowCommit, showNotice } from './following.js';
 import { externalCallLookup, runEventSourceListeners, runExternalUpdateListeners } from './integrationHooks.js';
 import { loggerLabel } from './loggerDefs.js';
 
@@ -21,10 +23,6 @@ const PROCESSED_LIMIT = 1000;
 const PROCESSED_KEEP = 500;
 
 export const RECALCULATE_QUESTION = 'Recalculate all antennas using the external update?';
-
-function ask(text) {
-  return typeof window !== 'undefined' && typeof window.confirm === 'function' ? window.confirm(text) : false;
-}
 
 function fieldText(id, fallback = '') {
   const el = $(id);
@@ -57,34 +55,55 @@ export function externalUpdateStatus(update) {
   return `${loggerLabel(update.source)} updated ${names.join(', ')}.`;
 }
 
+/** "updated from WSJT-X / JTDX 18:04:09": the mark on results a live update recalculated. */
+export function liveUpdateNote(source, date = new Date()) {
+  return `updated from ${loggerLabel(source)} ${date.toISOString().slice(11, 19)}`;
+}
+
+/** Recalculates in place for a live update: the operator's tab stays, the results carry the note. */
+async function recalculateLive(update) {
+  if (!state.origin || !state.destination) return false;
+  await calculateAll({ stayOnTab: true, liveNote: liveUpdateNote(update.source), manualDestinationAuthoritative: true });
+  if (update.source === state.activeLogger && update.call) state.loggerAnalysisCall = update.call;
+  return true;
+}
+
 /**
- * Applies an external update to the DX call, destination, result band filter and mode as the
- * settings allow, then looks the call up and recalculates when asked to. Resolves to true when at
- * least one field changed.
+ * Applies a decided external update (following.js chose its fields) to the DX call, destination, result
+ * band filter and mode, within the fields the settings allow; a new call without a grid clears the
+ * previous station's destination. Then looks the call up, and recalculates in place when the settings
+ * say so ("Ask" offers it in the notice). Resolves to true when at least one field changed.
  */
 export async function applyExternalUpdate(update) {
   const priority = state.settings.external_input_priority;
   const allowed = externalFieldsAllowed(state.settings.logger_autofill_fields);
   if (priority === 'Manual inputs only' || allowed.length === 0) return false;
-  const may = (field, label, current) =>
-    allowed.includes(field) && mayReplaceExternal(label, current, update[field], priority, ask);
+  const may = (field, current) =>
+    allowed.includes(field) && Boolean(update[field]) && String(current).toUpperCase() !== String(update[field]).toUpperCase();
   let changed = false;
-  if (may('call', 'DX callsign', fieldText('dxCallInput', state.dxCall))) {
+  const previousCall = fieldText('dxCallInput', state.dxCall).trim().toUpperCase();
+  if (may('call', previousCall)) {
     state.dxCall = update.call;
     setField('dxCallInput', update.call);
     setField('callbookCall', update.call);
     autoSelectDxAntennaSetupForCallsign(update.call);
+    // The destination on screen was the previous station's: it must not be analysed with the new call.
+    if (previousCall && !update.grid) {
+      setField('destinationInput', '');
+      state.destination = null;
+      notifyLocationListeners('route');
+    }
     changed = true;
   }
-  if (may('grid', 'DX destination', fieldText('destinationInput'))) {
+  if (may('grid', fieldText('destinationInput'))) {
     await applyGrid(update.grid);
     changed = true;
   }
-  if (may('band', 'Result band filter', fieldText('resultFilterBand'))) {
+  if (may('band', fieldText('resultFilterBand'))) {
     setField('resultFilterBand', update.band);
     changed = true;
   }
-  if (may('mode', 'Mode', fieldText('modeSelect'))) {
+  if (may('mode', fieldText('modeSelect'))) {
     setField('modeSelect', update.mode);
     changed = true;
   }
@@ -100,12 +119,20 @@ export async function applyExternalUpdate(update) {
     await lookup(update.call, { keepGrid: Boolean(update.grid), grid: update.grid || state.destination?.grid || '' });
   }
   const when = state.settings.auto_recalculate_external;
-  if (state.origin && state.destination && (when === 'Yes' || (when === 'Ask' && ask(RECALCULATE_QUESTION)))) {
-    await calculateAll();
-    if (update.source === state.activeLogger && update.call) state.loggerAnalysisCall = update.call;
+  if (state.origin && state.destination) {
+    if (when === 'Yes') {
+      await recalculateLive(update);
+    } else if (when === 'Ask') {
+      showNotice(update.source, `${RECALCULATE_QUESTION.replace('?', '')} from ${loggerLabel(update.source)}?`, {
+        accept: () => recalculateLive(update),
+        ignore: () => {},
+      });
+    }
   }
   return true;
 }
+
+setFollowCommit(applyExternalUpdate);
 
 function rememberProcessed(key) {
   const seen = state.processedIntegrationEvents;
@@ -132,6 +159,9 @@ export async function processExternalIntegrationEvents(events = state.integratio
     const update = extractExternalUpdate(event);
     if (!update) continue;
     await runExternalUpdateListeners(update);
-    await applyExternalUpdate(update);
+    const proposed = proposeExternalTarget(update.source, update).catch((err) => console.error('External update failed:', err));
+    // A call held for its grid is not waited for: the events behind it (its grid among them) must
+    // still be read. Anything else is applied before the next event.
+    if (!proposalHeld(update.source)) await proposed;
   }
 }

@@ -3,7 +3,7 @@
 const MINIMAL_KEYS = ['dx_call', 'call', 'callsign', 'dx_grid', 'grid', 'gridsquare', 'band', 'mode', 'frequency', 'freq', 'dial_frequency_hz'];
 const NORMAL_KEYS = [
   'dx_call', 'call', 'callsign', 'dx_grid', 'grid', 'gridsquare', 'band', 'mode', 'frequency', 'freq', 'rxfreq', 'txfreq',
-  'dial_frequency_hz', 'report', 'remote', 'line', 'command', 'text',
+  'dial_frequency_hz', 'report', 'message', 'snr_db', 'delta_frequency_hz', 'remote', 'line', 'command', 'text',
 ];
 
 /** Most events the table shows. */
@@ -11,12 +11,15 @@ export const EVENT_TABLE_LIMIT = 100;
 
 /**
  * The identity of an event: source, type, time and the raw text (or, without one, the data's JSON),
- * joined by "|". The same event seen in two polls has the same key.
+ * joined by "|", and the host's sequence number when the event has one: the same event read twice has
+ * the same key, while two identical datagrams in one second (two QSO Logged, say) stay two events.
  */
 export function integrationEventKey(event) {
   const e = event || {};
   const tail = e.raw ? e.raw : JSON.stringify(e.data ?? {});
-  return [e.source ?? '', e.type ?? '', e.time ?? '', tail].join('|');
+  const parts = [e.source ?? '', e.type ?? '', e.time ?? '', tail];
+  if (Number.isFinite(e.seq)) parts.push(`#${e.seq}`);
+  return parts.join('|');
 }
 
 /** Epoch ms of an event's time, or NaN when it does not parse. */

@@ -20,17 +20,26 @@ export function integrationEventsHtml(events, level, ignoreBefore = 0) {
     .join('');
 }
 
-/** Fills the table with the last poll's events. */
+/** The row that says how many events the page missed (it fell behind the host's log), or ''. */
+export function missedEventsRow(missed) {
+  if (!(missed > 0)) return '';
+  return `<tr class="missed-row"><td colspan="4">${esc(`${missed} event(s) missed: the page fell behind and the host no longer held them.`)}</td></tr>`;
+}
+
+/** Fills the table with the events the page has read, newest first. */
 export function renderIntegrationEvents() {
   const body = $('integrationEventsTable')?.querySelector('tbody');
   if (!body) return;
-  body.innerHTML = integrationEventsHtml(state.integrationEvents, state.settings.network_log_detail, state.integrationIgnoreBefore);
+  body.innerHTML =
+    missedEventsRow(state.integrationEventsMissed) +
+    integrationEventsHtml(state.integrationEvents, state.settings.network_log_detail, state.integrationIgnoreBefore);
 }
 
 /** Hides the events received so far; later ones appear as they come. */
 export function clearEventView() {
   state.integrationIgnoreBefore = Date.now();
   state.integrationEvents = [];
+  state.integrationEventsMissed = 0;
   state.processedIntegrationEvents = new Set();
   renderIntegrationEvents();
   setStatus(CLEARED_STATUS);

@@ -1,12 +1,13 @@
-// The page's only view of the host's live inputs: /api/status, asked every 5 seconds while a host
-// serves the page. Each reply is stored, handed to the views that follow it, and its events to the
-// external-update logic and the events table.
+// The host's live status: /api/status, asked every 5 seconds while a host serves the page. Each reply
+// is stored and handed to the views that follow it. Events do not come from here: the event stream
+// (eventStream.js) reads every one of them from its cursor as it happens.
 import { INTEGRATION_ACTIVE } from '../shell/pageMode.js';
 import { setStatus } from '../shell/status.js';
 import { state } from '../state/state.js';
 import { emitStatus } from '../state/statusEvents.js';
 import { processExternalIntegrationEvents } from './applyExternal.js';
 import { renderIntegrationEvents } from './eventsTable.js';
+import { startEventStream } from './eventStream.js';
 import { runStatusListeners } from './integrationHooks.js';
 
 /** Interval of the status poll, ms. */
@@ -41,10 +42,15 @@ export async function refreshIntegrationStatus(silent = false) {
     return null;
   }
   state.integrationStatus = status;
-  state.integrationEvents = Array.isArray(status.events) ? status.events : [];
   await runStatusListeners(status, false);
-  await processExternalIntegrationEvents(state.integrationEvents);
-  renderIntegrationEvents();
+  // Events without a sequence number come from a host without the event stream: the reply's window is
+  // then the page's only view of them, as it was before the stream.
+  const events = Array.isArray(status.events) ? status.events : [];
+  if (events.length > 0 && events.every((e) => !Number.isFinite(e?.seq))) {
+    state.integrationEvents = events;
+    await processExternalIntegrationEvents(events);
+    renderIntegrationEvents();
+  }
   await runStatusListeners(status, true);
   emitStatus();
   if (!silent) setStatus('Integration status refreshed.');
@@ -72,5 +78,6 @@ export function startIntegrationStatusPoll() {
   };
   pollTimer = setInterval(tick, STATUS_POLL_MS);
   tick();
+  startEventStream();
   return true;
 }

@@ -6,8 +6,9 @@ import { loggerDef } from '../integrations/loggerDefs.js';
 import { INTEGRATION_ACTIVE } from '../shell/pageMode.js';
 import { setStatus } from '../shell/status.js';
 import { state } from '../state/state.js';
+import { emitStatus } from '../state/statusEvents.js';
 import { saveState } from '../state/workspace.js';
-import { collectLoggerModule } from './connectorPanel.js';
+import { clearConnectorEdits, collectLoggerModule } from './connectorPanel.js';
 import { normalizeLogContact } from './logContact.js';
 import { loggerRequest } from './loggerApi.js';
 import { renderLogBook } from './renderLogBook.js';
@@ -46,8 +47,11 @@ export function selectLogger(key) {
   state.lastLoggerEventKey = hostContact ? `${state.activeLogger}|${hostContact.updated_at ?? ''}` : '';
   state.loggerConnectorMessage = '';
   state.loggerContactIgnoreBefore = 0;
+  clearConnectorEdits();
   renderLogBook();
   saveState();
+  // The status strip and the overview name the active logger whichever tab chose it.
+  emitStatus();
 }
 
 /** Copies saved settings into the page's copies of the configuration. */
@@ -77,6 +81,7 @@ export async function saveLoggerSettings() {
   try {
     const reply = await loggerRequest('/api/logger/config', { active_logger: key, auto_start: autoStart, module });
     keepSaved(key, autoStart, module);
+    clearConnectorEdits();
     state.activeLogger = key;
     const text = String(reply?.message ?? '').trim() || 'Logger settings saved and applied.';
     await refreshIntegrationStatus(true);

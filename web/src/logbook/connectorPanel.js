@@ -66,6 +66,41 @@ export function behaviorNote(key) {
   return `${loggerDef(key).label} is the selected live source. Only the operator-controlled Call/Grid button can write back, and only for N3FJP or FLDigi.`;
 }
 
+// Fields the operator changed since the panel was last filled from saved settings. Redraws (every
+// status poll, every live contact) leave them, and the field that has focus, as the operator left them.
+const editedFields = new Set();
+export const CONNECTOR_FIELD_IDS = Object.freeze(['logBookEnabled', 'logBookAddress', 'logBookPort', 'logBookPath', 'logBookPoll', 'logBookAutoStart']);
+export const CONNECTOR_UNSAVED_TEXT = 'Unsaved changes: press Save to apply them.';
+
+/** Records that the operator changed a field of the panel. */
+export function markConnectorEdited(id) {
+  if (CONNECTOR_FIELD_IDS.includes(id)) editedFields.add(id);
+}
+
+/** Forgets the operator's edits (after a save, or another logger chosen). */
+export function clearConnectorEdits() {
+  editedFields.clear();
+}
+
+/** True while a field of the panel holds a change not yet saved. */
+export function connectorHasEdits() {
+  return editedFields.size > 0;
+}
+
+function operatorsField(el) {
+  return editedFields.has(el.id) || (typeof document !== 'undefined' && document.activeElement === el);
+}
+
+function fill(id, value) {
+  const el = $(id);
+  if (!el || operatorsField(el)) return;
+  if (el.type === 'checkbox') {
+    el.checked = value === true;
+  } else {
+    setFieldValue(id, value);
+  }
+}
+
 function show(id, visible) {
   const el = $(id);
   if (el) el.hidden = !visible;
@@ -87,15 +122,13 @@ export function renderLogBookConnector() {
   setFieldValue('logBookSoftware', key);
   setText('logBookConnectorTitle', def.label);
   setText('logBookConnectorHelp', def.help);
-  const enabled = $('logBookEnabled');
-  if (enabled) enabled.checked = module.enabled;
-  setFieldValue('logBookAddress', module.address);
-  setFieldValue('logBookPort', module.port > 0 ? String(module.port) : '');
-  setFieldValue('logBookPath', module.path);
-  setFieldValue('logBookPoll', String(module.poll_ms));
-  const auto = $('logBookAutoStart');
+  fill('logBookEnabled', module.enabled);
+  fill('logBookAddress', module.address);
+  fill('logBookPort', module.port > 0 ? String(module.port) : '');
+  fill('logBookPath', module.path);
+  fill('logBookPoll', String(module.poll_ms));
   const autoStart = state.integrationConfig?.logger_auto_start ?? state.loggerConfig?.auto_start;
-  if (auto) auto.checked = autoStart !== false;
+  fill('logBookAutoStart', autoStart !== false);
 
   show('logBookPathField', def.kind === 'file');
   show('logBookAddressField', def.kind !== 'manual' && def.kind !== 'file');
@@ -110,7 +143,8 @@ export function renderLogBookConnector() {
   if (el) el.className = `badge ${badge.cls}`.trim();
   disable(['logSendBtn'], !sendAllowed(key, text, module.enabled));
   setText('logBookBehaviorNote', behaviorNote(key));
-  setText('logBookConnectorOutput', state.loggerConnectorMessage || `${def.label}: ${text}.`);
+  const unsaved = connectorHasEdits() ? ` ${CONNECTOR_UNSAVED_TEXT}` : '';
+  setText('logBookConnectorOutput', (state.loggerConnectorMessage || `${def.label}: ${text}.`) + unsaved);
 }
 
 /** The module the form describes now: what Save and Test send. */

@@ -5,6 +5,7 @@ import { autoSelectDxAntennaSetupForCallsign } from '../antennas/dxManager.js';
 import { BAND_ORDER } from '../core/bands.js';
 import { fieldValue, setFieldValue } from '../core/dom.js';
 import { coordinateNumber, validMaidenheadGrid } from '../geo/maidenhead.js';
+import { noteWrittenBack } from '../integrations/following.js';
 import { loggerDef } from '../integrations/loggerDefs.js';
 import { assignLocation, refreshDestinationInputPreference } from '../places/assignLocation.js';
 import { directFormProblem } from '../places/directForms.js';
@@ -131,6 +132,8 @@ export async function sendLogBookContact() {
   if (!call && !grid) return showConnectorMessage('Enter a callsign or grid to send.');
   if (!window.confirm(`Send ${call || 'no callsign'} ${grid} to ${def.label}?`)) return undefined;
   try {
+    // What the page writes comes back from the logger as its own contact: not a new change to follow.
+    noteWrittenBack(def.key, { call, grid });
     const reply = await loggerRequest('/api/logger/send', { name: def.key, call, grid });
     return showConnectorMessage(String(reply?.message ?? '').trim() || `Call/Grid sent to ${def.label}.`);
   } catch (err) {

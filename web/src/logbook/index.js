@@ -2,6 +2,7 @@
 // the imported ADIF records. initLogBook wires it once at start-up; the status poll and external
 // updates keep it live.
 import { $ } from '../core/dom.js';
+import { onEvents } from '../integrations/eventStream.js';
 import { addExternalUpdateListener, addStatusListener } from '../integrations/integrationHooks.js';
 import { onChange } from '../settings/changeEvents.js';
 import { DEF_BY_KEY } from '../settings/definitions.js';
@@ -13,7 +14,7 @@ import { clearLogBookActivity, renderLogBookActivity } from './activity.js';
 import { adifRecordContact, importADIF, renderADIFRecords } from './adifImport.js';
 import { autoLookupLogBookCall } from './callbookHooks.js';
 import { loadLoggerConfig, saveLoggerSettings, selectLogger, testSelectedLogger } from './connectorActions.js';
-import { renderLogBookConnector } from './connectorPanel.js';
+import { CONNECTOR_FIELD_IDS, markConnectorEdited, renderLogBookConnector } from './connectorPanel.js';
 import {
   analyzeLogBookContact, clearLogBookContact, lookupLogBookContact, sendLogBookContact,
 } from './contactActions.js';
@@ -107,6 +108,14 @@ export function initLogBook() {
   wireContactForm();
   wireRecords();
   $('logBookSoftware')?.addEventListener('change', (event) => selectLogger(event.target.value));
+  for (const id of CONNECTOR_FIELD_IDS) {
+    const edited = () => {
+      markConnectorEdited(id);
+      renderLogBookConnector();
+    };
+    $(id)?.addEventListener('input', edited);
+    $(id)?.addEventListener('change', edited);
+  }
   for (const [id] of BEHAVIOR_SELECTS) $(id)?.addEventListener('change', syncLogBookBehavior);
   onClick('logBookSaveBtn', saveLoggerSettings);
   onClick('logBookTestBtn', testSelectedLogger);
@@ -126,6 +135,16 @@ export function initLogBook() {
     { after: true },
   );
   addExternalUpdateListener(updateLogBookFromExternal);
+  // The selected logger's activity follows the event stream, not only the status poll.
+  let activityPending = false;
+  onEvents(() => {
+    if (activityPending) return;
+    activityPending = true;
+    requestAnimationFrame(() => {
+      activityPending = false;
+      renderLogBookActivity();
+    });
+  });
   onTabShown((name) => {
     if (name === 'logbook') renderLogBook();
   });

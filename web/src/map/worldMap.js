@@ -3,6 +3,7 @@
 // drawn only while its canvas is shown, and redraws are coalesced into one animation frame.
 import { $ } from '../core/dom.js';
 import { getDateUTC } from '../shell/analysisTime.js';
+import { addLocationListener } from '../places/locationEvents.js';
 import { onTabShown } from '../shell/tabs.js';
 import { pathSelection } from '../solar/settingValues.js';
 import { solarPoint } from '../solar/solarPoint.js';
@@ -121,5 +122,8 @@ export function initWorldMaps() {
   }
   if (typeof ResizeObserver !== 'function') window.addEventListener('resize', requestMapRedraw);
   onTabShown(requestMapRedraw);
+  // The route follows every location change, whichever source made it (a live update, GPS, a typed
+  // place), on the map that is shown now.
+  addLocationListener(() => requestMapRedraw());
   requestMapRedraw();
 }

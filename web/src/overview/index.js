@@ -10,6 +10,7 @@ import { isTabShown } from '../shell/tabs.js';
 import { onStatus } from '../state/statusEvents.js';
 import { startV120Clock } from './clock.js';
 import { initV120FeaturedIntegrations } from './featured.js';
+import { renderLiveStation } from './liveStation.js';
 import { initQuickRoute } from './quickRoute.js';
 import { renderOverview, renderOverviewHeader } from './renderOverview.js';
 import { recentRows } from './overviewCards.js';
@@ -65,6 +66,7 @@ export function initV120Dashboard() {
   addLocationListener(scheduleOverview);
   onSolarChange(scheduleOverview);
   onStatus(scheduleOverview);
+  onStatus(() => renderLiveStation());
   $('dxCallInput')?.addEventListener('input', scheduleOverview);
   $('dateTimeInput')?.addEventListener('change', () => {
     scheduleOverview();

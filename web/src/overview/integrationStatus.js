@@ -39,7 +39,8 @@ export function liveContext(st = state, nowMs = Date.now()) {
     status,
     modules,
     callbook: isObject(st.callbookProviderStatus) ? st.callbookProviderStatus : {},
-    activeLogger: st.activeLogger,
+    // The logger the host runs counts until this page picks one, whichever tab or window chose it.
+    activeLogger: st.activeLogger && st.activeLogger !== 'manual' ? st.activeLogger : String(status?.active_logger || st.activeLogger || ''),
     gpsPortableActive: st.gpsPortableActive === true,
     gpsGrid: String(status?.gps?.fix?.grid ?? (st.origin?.portable_gps ? st.origin.grid ?? '' : '')),
     nowMs,

@@ -8,6 +8,7 @@ import { renderLocationLibrary } from './libraryView.js';
 import { initPlaceChoice } from './placeChoice.js';
 import {
   LOADING_PLACES_TEXT, offlinePlaceCount, offlinePlacesText, placeDatabaseReady, placeDatabaseSettled,
+  takePlaceDatabaseBytes,
 } from './placeData.js';
 import { schedulePlaceIndexBuild } from './placeSearch.js';
 import { resolveOne } from './resolveOne.js';
@@ -53,7 +54,7 @@ function followPlaceDatabase() {
   if (!placeDatabaseSettled()) setText('offlinePlacesBadge', LOADING_PLACES_TEXT);
   placeDatabaseReady().then(() => {
     show();
-    schedulePlaceIndexBuild();
+    schedulePlaceIndexBuild(takePlaceDatabaseBytes());
   });
 }
 

@@ -170,6 +170,16 @@ const INTEGRATIONS = inSection('Integrations', [
     help: 'Controls whether WSJT-X, N1MM+, or generic UDP fields replace manually entered values.',
   },
   {
+    key: 'follow_wsjtx', label: 'Follow WSJT-X / JTDX', type: 'choice', def: 'Ask',
+    choices: ['Ask', 'Always follow', 'Never'],
+    help: 'Ask shows a notice with Accept / Ignore before a new DX call, grid, band or mode replaces what is on screen.',
+  },
+  {
+    key: 'follow_loggers', label: 'Follow loggers and other live sources', type: 'choice', def: 'Ask',
+    choices: ['Ask', 'Always follow', 'Never'],
+    help: 'Ask shows a notice with Accept / Ignore before a logger’s call, grid, band or mode replaces what is on screen.',
+  },
+  {
     key: 'logger_autofill_fields', label: 'Logger auto-fill fields', type: 'choice', def: 'Call, grid, band, mode',
     choices: ['Call, grid, band, mode', 'Call and grid only', 'Band and mode only', 'None'],
     help: 'Select which relevant route criteria can be populated from WSJT-X, N1MM+, or generic JSON.',

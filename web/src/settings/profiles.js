@@ -46,6 +46,8 @@ const MATRIX = {
   beacon_evidence: '- - - E - - E -',
   cluster_evidence: '- - E E - - E -',
   external_input_priority: '- - - - - - - -',
+  follow_wsjtx: '- - - - - - - -',
+  follow_loggers: '- - - - - - - -',
   logger_autofill_fields: '- - - - - - - -',
   auto_recalculate_external: '- - - - - - - -',
   spot_max_age_minutes: '- - - - - - - -',

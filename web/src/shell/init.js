@@ -12,6 +12,7 @@ import { initIntegrationEvents, startIntegrationStatusPoll } from '../integratio
 import { initLogBook } from '../logbook/index.js';
 import { initPlaces } from '../places/initPlaces.js';
 import { loadPlaceDatabase } from '../places/placeData.js';
+import { announcePageReady } from './pageReady.js';
 import { initV120Dashboard } from '../overview/index.js';
 import { initResults } from '../results/index.js';
 import { onChange } from '../settings/changeEvents.js';
@@ -97,7 +98,7 @@ function followSettingChanges() {
 /** Starts the page once its document is ready. A failure leaves the page as far as it got. */
 export async function init() {
   try {
-    // The place database is added once the page has loaded; a place search waits for it (placeData.js).
+    // The place database is read as soon as its bytes are in; a place search waits for it (placeData.js).
     loadPlaceDatabase();
     readPageMode();
     markActiveTab('overview');
@@ -146,10 +147,13 @@ export async function init() {
     initIntegrations().catch((err) => console.error('Integration start-up failed:', err));
     initLogBook();
     setStatus('Ready.');
+    announcePageReady();
     // Last, so every view the first reply feeds is in place.
     if (INTEGRATION_ACTIVE) startIntegrationStatusPoll();
   } catch (err) {
     console.error('Start-up failed:', err);
     setStatus('Startup initialization failed');
+    // The message is the operator's to read: show the window with it.
+    announcePageReady();
   }
 }

@@ -50,6 +50,8 @@ export function createState(nowMs = Date.now()) {
     integrationConfig: null,
     integrationStatus: null,
     integrationEvents: [],
+    integrationEventsMissed: 0,
+    liveResultNote: '',
     integrationDirty: false,
     processedIntegrationEvents: new Set(),
     externalEventCutoff: nowMs - EXTERNAL_EVENT_GRACE_MS,

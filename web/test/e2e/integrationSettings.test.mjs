@@ -67,7 +67,7 @@ describe('settings form', () => {
 
     // Editing makes the form dirty; Reset brings back the saved values.
     await page.fill('#integrationCallsignInput', 'W1AW');
-    assert.equal(await page.textContent('#integrationApplyStatus'), 'Changes ready. Press SAVE to save, apply, and fetch enabled services.');
+    assert.equal(await page.textContent('#integrationApplyStatus'), 'Unsaved changes. Press SAVE to save, apply, and fetch enabled services.');
     await page.click('#resetIntegrationBtn');
     assert.equal(await page.inputValue('#integrationCallsignInput'), 'K1ABC');
     assert.equal(await page.textContent('#integrationApplyStatus'), 'Unsaved changes discarded.');
