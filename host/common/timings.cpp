@@ -34,6 +34,8 @@ Timings readTimings() {
     if (name == "mode_switch") t.modeSwitchDelay = value;
     if (name == "cluster_dial") t.clusterDial = value;
     if (name == "cluster_login") t.clusterLogin = value;
+    if (name == "cluster_redial") t.clusterRedialFirst = value;
+    if (name == "cluster_redial_max") t.clusterRedialMax = value;
     if (name == "outbound") t.outboundRequestLimit = value;
     if (name == "connectivity") t.connectivityDeadline = value;
     if (name == "gps_reconnect") t.gpsReconnectFirst = value;

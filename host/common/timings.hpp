@@ -21,6 +21,8 @@ struct Timings {
   std::chrono::milliseconds connectivityDeadline{5000};   // the three connectivity probes together
   std::chrono::milliseconds clusterDial{10000};           // DX cluster: connect and TLS handshake
   std::chrono::milliseconds clusterLogin{20000};          // DX cluster: the whole login schedule
+  std::chrono::milliseconds clusterRedialFirst{5000};     // DX cluster: first redial after a drop, doubled
+  std::chrono::milliseconds clusterRedialMax{120000};     // DX cluster: longest wait between redials
   std::chrono::milliseconds gpsReconnectFirst{500};       // GPS: first reopening delay, doubled per attempt
   std::chrono::milliseconds gpsReconnectMax{5000};        // GPS: longest reopening delay
   std::chrono::milliseconds gpsDetectLimit{30000};        // GPS: the whole receiver detection

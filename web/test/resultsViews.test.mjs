@@ -94,8 +94,12 @@ describe('seasonal cards', () => {
     for (const empty of [{}, null, { Winter: [], Spring: 'damaged' }]) {
       assert.equal(seasonalCardsHtml(empty), `<p class="empty">${NO_SEASONAL_TEXT}</p>`);
     }
-    assert.equal(seasonalHeading('Compare both'), 'Path selection: Compare both.');
-    assert.equal(seasonalHeading(''), 'Path selection: Short path.');
+    assert.match(seasonalHeading('Compare both'), /^Path selection: Compare both\. Scores are for 18:00 UTC on the 15th of January, April, July and October; /);
+    assert.match(seasonalHeading(''), /^Path selection: Short path\. /);
+    // Each card says its moment, and a row its band's best window of that day.
+    const html = seasonalCardsHtml({ Winter: [{ ...SEASONAL.Winter[0], best_window: '2025-01-15 13:00–17:00 UTC; 20 m opening' }] });
+    assert.match(html, /<span class="hint season-moment">15 Jan 18:00 UTC<\/span>/);
+    assert.match(html, /<div class="cell-sub season-window" title="Best window that day">13:00–17:00 UTC<\/div>/);
   });
 });
 
@@ -107,7 +111,7 @@ describe('after a calculation', () => {
     assert.equal(routeBestValues(undefined), null);
   });
 
-  test('recent analyses: the focus band, one entry per call, grid and band, newest first, eight kept', () => {
+  test('recent analyses: the best result whatever the quick band, one entry per call, grid and band, newest first, eight kept', () => {
     const st = {
       results: MIXED.slice().sort((a, b) => b.score - a.score),
       origin: { latitude: 1, longitude: 2 },
@@ -117,12 +121,13 @@ describe('after a calculation', () => {
       recentAnalyses: Array.from({ length: 8 }, (_, i) => ({ call: `K${i}`, grid: 'FN20', band: '20' })),
     };
     const entry = recordRecentAnalysis('CW', Date.UTC(2025, 0, 2, 3, 4, 5), st);
-    assert.deepEqual(entry, { time: '2025-01-02T03:04:05.000Z', call: 'DL1ABC', grid: 'JN58', band: '15', mode: 'CW', score: 50, quality: 'Very Good' });
+    const best = st.results[0];
+    assert.deepEqual(entry, { time: '2025-01-02T03:04:05.000Z', call: 'DL1ABC', grid: 'JN58', band: '20', mode: 'CW', score: 72, quality: best.quality });
     assert.equal(st.recentAnalyses.length, 8);
     assert.equal(st.recentAnalyses[7].call, 'K6');
-    // The same call, grid and band again replaces the entry; without a 6 m result the focus is the first.
+    // The same call, grid and band again replaces the entry.
     recordRecentAnalysis('SSB', Date.UTC(2025, 0, 3), st);
-    assert.deepEqual(st.recentAnalyses.slice(0, 2).map((e) => [e.call, e.band, e.mode ?? '']), [['DL1ABC', '15', 'SSB'], ['K0', '20', '']]);
+    assert.deepEqual(st.recentAnalyses.slice(0, 2).map((e) => [e.call, e.band, e.mode ?? '']), [['DL1ABC', '20', 'SSB'], ['K0', '20', '']]);
     st.ui.quickBand = '17';
     st.dxCall = '';
     assert.equal(recordRecentAnalysis('SSB', 0, st).band, '20');
@@ -138,6 +143,17 @@ describe('after a calculation', () => {
     assert.equal(calculatedStatus(3, 'Tri-band, 3 el'), 'Calculated 3 antenna/band/path possibilities for Tri-band, 3 el.');
     assert.equal(failureAlert(new Error(' Location selection canceled. ')), 'Calculation could not be completed:\n\nLocation selection canceled.');
   });
+});
+
+test('results from a route that no longer resolves, or a different one, are marked as such', async () => {
+  const { previousRouteNote } = await import('../src/analysis/routeStaleness.js');
+  const home = { latitude: 30.5, longitude: -97, grid: 'EM10' };
+  const dx = { latitude: 48.5, longitude: 11, grid: 'JN58' };
+  const st = { results: [RESULTS[0]], origin: home, destination: dx, lastAnalysis: { origin: home, destination: dx } };
+  assert.equal(previousRouteNote(st), '');
+  assert.equal(previousRouteNote({ ...st, origin: null }), 'From the previous route (EM10 → JN58); calculate again for the new route.');
+  assert.equal(previousRouteNote({ ...st, destination: { latitude: 51.5, longitude: 0 } }), 'From the previous route (EM10 → JN58); calculate again for the current route.');
+  assert.equal(previousRouteNote({ ...st, origin: null, results: [] }), '', 'nothing to mark');
 });
 
 describe('long results table', () => {

@@ -12,7 +12,7 @@ import { clusterModeActive, syncClusterConnectionFields } from './clusterConnect
 import { clusterMaxAgeMinutes, filteredClusterSpots } from './clusterSpots.js';
 import { clearClusterConsole, clusterConsoleEvents, forgetClusterSpots } from './clusterStore.js';
 import {
-  clusterBadge, consoleLine, emptySpotsText, latestSpotText, selectedSpotDetails, SPOT_COLUMNS,
+  clusterBadge, clusterErrorLine, consoleLine, emptySpotsText, latestSpotText, selectedSpotDetails, SPOT_COLUMNS,
 } from './spotFormat.js';
 import { renderSpotTable, setSpotTableSelection } from './spotTable.js';
 
@@ -89,9 +89,16 @@ export function renderClusterViewer(nowMs = Date.now()) {
   const modeActive = clusterModeActive();
   const enabled = moduleEnabled(state.integrationConfig, 'dxcluster');
   const connected = modeActive && status.cluster_connected === true;
-  const badge = clusterBadge({ modeActive, probeOnline: lastConnectivityProbeOnline, enabled, connected, loginState: status.cluster_login_state });
+  const badge = clusterBadge({
+    modeActive, probeOnline: lastConnectivityProbeOnline, enabled, connected, loginState: status.cluster_login_state,
+    attempt: status.cluster_redial_attempt,
+  });
   const badgeEl = setText('clusterStatusBadge', badge.text);
   if (badgeEl) badgeEl.className = badge.kind ? `badge ${badge.kind}` : 'badge';
+  const errorEl = setText('clusterLastError', clusterErrorLine({ connected, loginState: status.cluster_login_state, lastError: status.cluster_last_error }));
+  if (errorEl) errorEl.hidden = !errorEl.textContent;
+  const offEl = $('clusterServiceOff');
+  if (offEl) offEl.hidden = !modeActive || enabled;
 
   syncClusterConnectionFields();
   setDisabled('clusterViewerConnectBtn', !modeActive || !enabled || connected);

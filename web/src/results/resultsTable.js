@@ -1,5 +1,7 @@
 // The ranked results table of the Band Analysis tab: three filters, fifteen columns, the rows that share
 // the top score highlighted, and the summary cells above it from the first row shown.
+import { distanceText } from '../core/units.js';
+import { shownUnits } from '../themes/unitChoice.js';
 import { $, esc, fieldValue } from '../core/dom.js';
 import { resultSort } from '../model/ordering.js';
 import { state } from '../state/state.js';
@@ -47,7 +49,7 @@ export function resultCells(result, rank) {
     fixed(result.score, 1),
     String(result.quality ?? ''),
     String(result.mechanism ?? ''),
-    `${fixed(result.distance_miles, 0)} mi`,
+    distanceText(result.distance_miles, shownUnits()),
     bearingText(result),
     `${fixed(result.required_elevation_deg, 1)}°`,
     String(result.estimated_hops ?? ''),
@@ -69,7 +71,7 @@ export function summaryTexts(first) {
     resultsBestAntenna: String(first.antenna ?? ''),
     resultsBestGain: `${fixed(first.estimated_gain_dbi, 1)} dBi estimated/modelled gain`,
     resultsBearing: bearingWithPoint(first),
-    resultsDistance: `${fixed(first.distance_miles, 0)} miles — ${first.bearing_reference}`,
+    resultsDistance: `${distanceText(first.distance_miles, shownUnits(), 0, { long: true })} — ${first.bearing_reference}`,
   };
 }
 

@@ -17,9 +17,13 @@ import { announcePageReady } from './pageReady.js';
 import { initV120Dashboard } from '../overview/index.js';
 import { initResults } from '../results/index.js';
 import { onChange } from '../settings/changeEvents.js';
+import { updateAllOutputs } from '../results/outputs.js';
 import { initSettings, prepareSettings } from '../settings/index.js';
 import { initSolarPanel } from '../solar/initSolar.js';
 import { loadSolar } from '../solar/loadSolar.js';
+import { initSolarStaleness } from '../solar/solarStaleness.js';
+import { initRouteStaleness } from '../analysis/routeStaleness.js';
+import { initServiceSwitchLinks } from '../connectivity/serviceSwitch.js';
 import { state } from '../state/state.js';
 import { loadState, saveState } from '../state/workspace.js';
 import { initThemes } from '../themes/index.js';
@@ -85,6 +89,8 @@ function followSettingChanges() {
   onChange('setting', (key) => {
     if (key === null || key === 'path_mode') requestMapRedraw();
   });
+  // Every output shows distances and heights again in the chosen units.
+  onChange('units', () => updateAllOutputs());
   onChange('reset', () => {
     if (INTEGRATION_ACTIVE && state.integrationConfig?.modules?.noaa?.enabled === true) loadSolar(true);
   });
@@ -122,6 +128,9 @@ export async function init() {
     showIdentity();
     initWindowLifecycle();
     initSolarPanel();
+    initSolarStaleness();
+    initRouteStaleness();
+    initServiceSwitchLinks();
     initWorldMaps();
     initThemes();
     initResults();

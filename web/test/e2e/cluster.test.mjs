@@ -171,6 +171,13 @@ test('a long list draws the rows in view and follows the scroll', async () => {
     const drawn = await rows(page);
     assert.equal(drawn[0], benchCall(0));
     assert.ok(drawn.length < 100, `${drawn.length} rows drawn`);
+    // UTC, frequency and band read whole at 1024 px and wider; the comment gives way.
+    for (const width of [1440, 1024]) {
+      await page.setViewportSize({ width, height: 768 });
+      const clipped = await page.$eval('#clusterSpotsBody tr[data-id] ', (tr) =>
+        [0, 2, 3].filter((i) => tr.cells[i].scrollWidth > tr.cells[i].clientWidth).map((i) => tr.cells[i].textContent));
+      assert.deepEqual(clipped, [], `clipped at ${width} px`);
+    }
 
     // Scrolled to the end, the oldest spots are drawn where the operator looks, and can be picked.
     await page.$eval('#clusterSpotsWrap', (wrap) => (wrap.scrollTop = wrap.scrollHeight));
@@ -185,5 +192,50 @@ test('a long list draws the rows in view and follows the scroll', async () => {
   } finally {
     await browser.close();
     await server.stop();
+  }
+});
+
+test('cluster viewer: a dropped node is redialled, with the attempt and the reason shown, until it returns', async () => {
+  let node = await startClusterNode();
+  const port = node.port;
+  const probes = await startStandin({
+    '/connecttest.txt': { type: 'text/plain', body: 'Microsoft Connect Test' },
+    '/help/example-domains': { type: 'text/html', body: '<html><title>Example Domains</title></html>' },
+  });
+  const server = await startTestHost({
+    config: { callsign: 'K1ABC', dx_cluster_host: '127.0.0.1', dx_cluster_port: port, modules: { dxcluster: { enabled: true } } },
+    env: {
+      LUMIVAR_NCSI_URL: probes.base,
+      LUMIVAR_IANA_URL: probes.base,
+      LUMIVAR_TEST_TIMINGS: 'connectivity=2000,cluster_redial=300,cluster_redial_max=600',
+    },
+  });
+  const browser = await launchBrowser();
+  try {
+    const page = await openSeededPage(browser, server, {});
+    await waitFor(() => node.lines.includes('K1ABC'), 20000, 'the start-up login');
+    await page.click('.tabbar .tab[data-tab="cluster"]');
+    const badge = () => page.textContent('#clusterStatusBadge');
+    await page.waitForFunction(() => document.getElementById('clusterStatusBadge').textContent === 'Connected', null, WAIT);
+
+    // The node goes away: the badge counts the redials and says why the session ended.
+    await node.close();
+    await page.waitForFunction(() => /^Reconnecting \(attempt [2-9]\d*\)$/.test(document.getElementById('clusterStatusBadge').textContent), null, WAIT);
+    assert.match(await page.textContent('#clusterLastError'), /^Last error: .+/);
+    assert.equal(await page.isVisible('#clusterLastError'), true);
+
+    // Back on the same port: the next redial logs in again without the operator pressing anything.
+    node = await startClusterNode({ port });
+    await waitFor(() => node.lines.includes('K1ABC'), 20000, 'the redial login');
+    await page.waitForFunction(() => document.getElementById('clusterStatusBadge').textContent === 'Connected', null, WAIT);
+    assert.equal(await page.isVisible('#clusterLastError'), false);
+    assert.equal(await badge(), 'Connected');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  } finally {
+    await browser.close();
+    await server.stop();
+    await probes.close();
+    await node.close();
   }
 });
