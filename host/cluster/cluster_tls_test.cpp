@@ -67,8 +67,8 @@ TEST_F(ClusterTLSTest, LogsInOverTLSToANodeItsCATrusts) {
   EXPECT_EQ(server.lines()[1].text, "sh/dx 5");
 
   server.dropClient();
-  ASSERT_TRUE(waitUntil([&] { return state() == "disconnected" && !connected(); }));
-  EXPECT_EQ(lastError(), "");
+  ASSERT_TRUE(waitUntil([&] { return state() == "reconnecting" && !connected(); }));
+  EXPECT_EQ(lastError(), "the node closed the connection");
 }
 
 TEST_F(ClusterTLSTest, RefusesACertificateThatDoesNotProveTheNode) {

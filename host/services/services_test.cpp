@@ -174,8 +174,8 @@ TEST(Connectivity, OfflineDropsTheCluster) {
   EXPECT_FALSE(rt.clusterConnected);
   EXPECT_EQ(rt.clusterLoginState, "offline");
   EXPECT_EQ(rt.clusterLastError, "");
-  markInternetOffline(rt, "Windows NCSI: Connection timed out");
-  EXPECT_EQ(rt.clusterLastError, "Windows NCSI: Connection timed out");
+  markInternetOffline(rt, "Connectivity check: Connection timed out");
+  EXPECT_EQ(rt.clusterLastError, "Connectivity check: Connection timed out");
 }
 
 // Waits (up to a generous bound) for a condition another thread makes true.
@@ -194,9 +194,10 @@ bool eventually(F condition) {
 TEST(Cancellation, ClosedBrowserRequestStopsTheProbes) {
   testing::HangingListener silent;
   appRuntime rt("integration", defaultConfig(), "");
-  std::vector<ProbeTarget> probes = {{"Windows NCSI", silent.base() + "/connecttest.txt", "Microsoft Connect Test"},
-                                     {"IANA HTTPS", silent.base() + "/help/example-domains", "Example Domains"},
-                                     {"NOAA SWPC", silent.base() + "/products/summary/10cm-flux.json", "\"flux\""}};
+  std::vector<ProbeTarget> probes = {
+      {"Connectivity check", silent.base() + "/connecttest.txt", "Microsoft Connect Test"},
+      {"IANA HTTPS", silent.base() + "/help/example-domains", "Example Domains"},
+      {"NOAA SWPC", silent.base() + "/products/summary/10cm-flux.json", "\"flux\""}};
   std::atomic<bool> gone{false};
   std::jthread browser([&] {
     eventually([&] { return silent.accepted() == 3; });

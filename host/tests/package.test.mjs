@@ -86,6 +86,7 @@ test('the package: its files, its computed dependencies, lintian and the desktop
     assert.ok(depends.some((d) => new RegExp(`^${lib} \\(>= [^)]+\\)$`).test(d)), `Depends names ${lib}: ${depends}`);
   }
   assert.ok(depends.includes('xdg-utils'));
+  assert.ok(depends.includes('hamradio-files'), 'the country file comes from hamradio-files');
 
   const icons = ['scalable/apps/lumivar.svg', ...[16, 22, 24, 32, 48, 64, 128, 256].map((s) => `${s}x${s}/apps/lumivar.png`)];
   assert.deepEqual(

@@ -103,7 +103,7 @@ test('static files come from memory with no-store; unknown paths are 404', async
     assert.equal(index.headers['cache-control'], 'no-store');
     assert.match(index.headers['content-type'], /^text\/html/);
     assert.match(index.body, /<script src="app.js"><\/script>/);
-    for (const [path, type] of [['/app.js', /javascript/], ['/styles.css', /css/], ['/cities.js', /javascript/], ['/worldmap.js', /javascript/]]) {
+    for (const [path, type] of [['/app.js', /javascript/], ['/styles.css', /css/], ['/places.bin', /^application\/octet-stream$/], ['/worldmap.js', /javascript/]]) {
       const res = await request(host.port, path);
       assert.equal(res.status, 200, path);
       assert.match(res.headers['content-type'], type);

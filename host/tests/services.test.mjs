@@ -214,9 +214,9 @@ test('connectivity: online, captive portal, provider only, offline and back', as
     await withHost({ enabled: ['noaa'], env }, async (host) => {
       const check = async () => (await call(host, '/api/connectivity')).body;
       let r = await check();
-      assert.deepEqual([r.online, r.provider_online, r.service, r.warning], [true, true, 'Windows NCSI', '']);
+      assert.deepEqual([r.online, r.provider_online, r.service, r.warning], [true, true, 'Connectivity check', '']);
       assert.deepEqual(r.probes.map((p) => [p.service, p.endpoint, p.online, p.status]), [
-        ['Windows NCSI', `${probes.base}/connecttest.txt`, true, 200],
+        ['Connectivity check', `${probes.base}/connecttest.txt`, true, 200],
         ['IANA HTTPS', `${probes.base}/help/example-domains`, true, 200],
         ['NOAA SWPC', `${probes.base}${NOAA_PATHS.flux}`, true, 200],
       ]);
@@ -233,14 +233,14 @@ test('connectivity: online, captive portal, provider only, offline and back', as
 
       probes.routes = { '/connecttest.txt': probeRoutes['/connecttest.txt'] };
       r = await check();
-      assert.deepEqual([r.online, r.provider_online, r.service], [true, false, 'Windows NCSI']);
+      assert.deepEqual([r.online, r.provider_online, r.service], [true, false, 'Connectivity check']);
       assert.equal(r.warning, 'General internet access is available, but NOAA SWPC did not respond to the current probe.');
 
       // A captive portal answers the plain-HTTP probe with its own page while the others never answer.
       probes.routes = { '/connecttest.txt': { type: 'text/html', body: '<html>Sign in to the hotel network</html>' }, '/help/example-domains': { hang: true }, [NOAA_PATHS.flux]: { hang: true } };
       r = await check();
       assert.deepEqual([r.online, r.provider_online, r.service], [false, false, 'Internet']);
-      assert.equal(r.error, `Windows NCSI: ${CAPTIVE}; IANA HTTPS: Connection timed out; NOAA SWPC: Connection timed out`);
+      assert.equal(r.error, `Connectivity check: ${CAPTIVE}; IANA HTTPS: Connection timed out; NOAA SWPC: Connection timed out`);
       let status = (await call(host, '/api/status')).body;
       assert.equal(status.cluster_login_state, 'offline');
       assert.equal(status.cluster_last_error, r.error);
@@ -252,7 +252,7 @@ test('connectivity: online, captive portal, provider only, offline and back', as
       await probes.close();
       r = await check();
       assert.equal(r.online, false);
-      assert.deepEqual(r.error.split('; ').map((e) => e.split(':')[0]), ['Windows NCSI', 'IANA HTTPS', 'NOAA SWPC']);
+      assert.deepEqual(r.error.split('; ').map((e) => e.split(':')[0]), ['Connectivity check', 'IANA HTTPS', 'NOAA SWPC']);
       await probes.reopen();
       probes.routes = probeRoutes;
       r = await check();
@@ -260,7 +260,7 @@ test('connectivity: online, captive portal, provider only, offline and back', as
       status = (await call(host, '/api/status')).body;
       assert.ok(status.network_evidence.includes('Internet probe'));
       const ok = status.events.filter((e) => e.type === 'connectivity_ok').at(-1);
-      assert.deepEqual(ok.data, { latency_ms: r.latency_ms, provider_online: true, service: 'Windows NCSI' });
+      assert.deepEqual(ok.data, { latency_ms: r.latency_ms, provider_online: true, service: 'Connectivity check' });
 
       assert.deepEqual(await call(host, '/api/connectivity', { method: 'POST' }), { status: 405, body: 'GET required\n' });
     });

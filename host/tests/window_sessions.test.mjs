@@ -196,9 +196,13 @@ test('Local / Offline Mode copies the application and opens it from disk by a pr
   const host = startHost(home, { args: ['--offline'], browserMode: 'edge_app', env: { LOCALAPPDATA: local, DISPLAY: absentDisplay(home.root) } });
   assert.equal(await host.exited, 0);
   const folder = path.join(local, 'ORVEXLumivar', 'offline-ui-v061');
-  for (const name of ['index.html', 'styles.css', 'cities.js', 'worldmap.js', 'app.js']) {
+  for (const name of ['index.html', 'styles.css', 'places.bin', 'places.js', 'worldmap.js', 'app.js']) {
     assert.equal(statSync(path.join(folder, name)).mode & 0o777, 0o644, name);
   }
+  // The page opened from disk cannot fetch places.bin; places.js carries the same bytes as a script.
+  const script = readFileSync(path.join(folder, 'places.js'), 'utf8');
+  const base64 = script.match(/^window\.ORVEX_PLACE_BYTES = "([A-Za-z0-9+/=]*)";$/m)?.[1];
+  assert.ok(Buffer.from(base64 ?? '', 'base64').equals(readFileSync(path.join(folder, 'places.bin'))));
   const args = readFileSync(calls, 'utf8').trim();
   const url = `file://${encodeURI(folder).replace(/#/g, '%23')}/index.html?mode=offline`;
   assert.ok(args.startsWith(`--app=${url} `), args);

@@ -10,6 +10,7 @@ import { addLocationListener } from './locationEvents.js';
 import { initPlaceChoice } from './placeChoice.js';
 import {
   LOADING_PLACES_TEXT, offlinePlaceCount, offlinePlacesText, placeDatabaseReady, placeDatabaseSettled,
+  takePlaceDatabaseBytes,
 } from './placeData.js';
 import { schedulePlaceIndexBuild } from './placeSearch.js';
 import { resolveOne } from './resolveOne.js';
@@ -55,7 +56,7 @@ function followPlaceDatabase() {
   if (!placeDatabaseSettled()) setText('offlinePlacesBadge', LOADING_PLACES_TEXT);
   placeDatabaseReady().then(() => {
     show();
-    schedulePlaceIndexBuild();
+    schedulePlaceIndexBuild(takePlaceDatabaseBytes());
   });
 }
 

@@ -87,7 +87,7 @@ describe('served by the host', () => {
     assert.equal(await text('overviewStationGrid'), 'EM10');
     assert.equal(await text('overviewSfi'), '150');
     assert.equal(await text('v120HeaderSfi'), '150');
-    assert.match(await text('overviewSolarUpdated'), /^Updated 2025-06-21 15:00 UTC$/);
+    assert.equal(await text('overviewSolarUpdated'), 'manual', 'manual values are never labelled as an update');
     assert.equal(await text('overviewRouteCalls'), 'MY STATION  →  DL1XYZ');
     const best = await page.$$eval('#overviewBestBands li', (li) => li.map((e) => e.textContent));
     assert.ok(best.length >= 5 && !best.some((t) => t.includes('Run a calculation')), best.join('|'));

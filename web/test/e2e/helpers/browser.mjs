@@ -1,7 +1,7 @@
 // Shared set-up for browser tests and tools: the real host in a temporary home, and Debian's Chromium
 // driven by playwright-core with a fresh profile. Nothing here reaches beyond 127.0.0.1.
 import { chromium } from 'playwright-core';
-import { cpSync, mkdtempSync, rmSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -88,6 +88,10 @@ export async function launchBrowser({ viewport = { width: 1440, height: 900 }, d
 export function offlineCopy() {
   const dir = mkdtempSync(path.join(os.tmpdir(), 'lumivar-offline-'));
   cpSync(STATIC_DIR, dir, { recursive: true });
+  // What the host writes beside the offline page: the place database as a script (a page opened from
+  // disk may not fetch a file).
+  const places = readFileSync(path.join(STATIC_DIR, 'places.bin')).toString('base64');
+  writeFileSync(path.join(dir, 'places.js'), `window.ORVEX_PLACE_BYTES = "${places}";\n`);
   const index = pathToFileURL(path.join(dir, 'index.html')).href;
   return {
     dir,
