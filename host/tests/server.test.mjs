@@ -83,7 +83,7 @@ test('readiness, version and status replies', async () => {
     const keys = Object.keys(body);
     assert.deepEqual(keys, [...keys].sort());
     assert.deepEqual(keys.sort(), [
-      'active_logger', 'bind', 'cluster_connected', 'cluster_last_error', 'cluster_login_state', 'events', 'gps',
+      'active_logger', 'bind', 'cluster_connected', 'cluster_last_error', 'cluster_login_state', 'cluster_redial_attempt', 'events', 'gps',
       'lan_notice', 'lan_remote_bind', 'lan_remote_ready', 'lan_warning', 'last_contact', 'launch_url', 'local_bind',
       'logger_contacts', 'logger_status', 'mode', 'modules', 'network_evidence',
     ]);
