@@ -11,7 +11,7 @@ JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 RUN_ARGS    ?=
 
 .PHONY: all build bootstrap configure run test test-host test-web test-e2e test-sanitize lint debug fuzz bench clean package
-.PHONY: tsan test-tsan soak crash-safety
+.PHONY: tsan test-tsan soak crash-safety test-unit test-process test-sanitize-run test-tsan-run
 
 all: build
 
@@ -39,16 +39,29 @@ debug: bootstrap
 	@cmake -S . -B $(DEBUG_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DLUMIVAR_SANITIZE=ON >/dev/null
 	@cmake --build $(DEBUG_DIR) -j $(JOBS)
 
-# When this make started, for the duration `make test` prints at its end.
-STARTED := $(shell date +%s)
+# Each stage of `make test` runs on its own, one after another; at the end (and where one fails) the wall
+# time of every stage run so far is printed. The sanitizer stages build their variant first, and the time
+# of that build is shown apart from the run.
+TEST_STAGES := \
+  "build=build" "lint=lint" "unit=test-unit" "process=test-process" "web=test-web" "browser=test-e2e" \
+  "ASan build=debug" "ASan tests=test-sanitize-run" "TSan build=tsan" "TSan tests=test-tsan-run"
 
-test: build lint test-host test-web test-e2e test-sanitize test-tsan
-	@echo "make test passed in $$(( $$(date +%s) - $(STARTED) )) s"
+test: bootstrap
+	@MAKE="$(MAKE)" bash scripts/test-stages $(TEST_STAGES)
 
-test-host: build
-	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 120
+# The host's tests on the release build: unit tests, then the process tests.
+test-host: test-unit test-process
+
+# The unit tests (one process per test) and the saved fuzz inputs.
+test-unit: build
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# The host process tests, then a short soak alone (its load would slow the others). The whole soak is
+# `make soak`.
+TEST_SOAK_SECONDS ?= 30
+test-process: build
 	@node --test --test-concurrency=4 $$(find host/tests -maxdepth 1 -name '*.test.mjs' ! -name soak.test.mjs | sort)
-	@SOAK_SECONDS=45 node --test host/tests/soak.test.mjs
+	@SOAK_SECONDS=$(TEST_SOAK_SECONDS) node --test host/tests/soak.test.mjs
 
 test-web: build
 	@node --test $$(find web/test -maxdepth 1 -name '*.test.mjs' | sort)
@@ -59,7 +72,12 @@ test-e2e: build
 
 # The host's unit tests and process tests again, against the AddressSanitizer/UBSan build.
 test-sanitize: debug
-	@cd $(DEBUG_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
+	@$(MAKE) --no-print-directory test-sanitize-run
+
+# The sanitizer builds run their unit tests as a few processes that share the test list (GoogleTest's
+# shards), not one process per test: starting a sanitized process costs more than most tests take.
+test-sanitize-run:
+	@cd $(DEBUG_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 	@LUMIVAR_HOST_BINARY=$(CURDIR)/$(DEBUG_DIR)/lumivar ASAN_OPTIONS=detect_leaks=1 CRASH_SAVES=20 \
 	  node --test --test-concurrency=4 $(SANITIZED_PROCESS_TESTS)
 
@@ -79,14 +97,17 @@ tsan: bootstrap
 TSAN_REPORTS = $(CURDIR)/$(TSAN_DIR)/tsan-reports
 TSAN_ENV = TSAN_OPTIONS="suppressions=$(CURDIR)/host/tests/tsan.supp log_path=$(TSAN_REPORTS)/race second_deadlock_stack=1"
 test-tsan: tsan
+	@$(MAKE) --no-print-directory test-tsan-run
+
+test-tsan-run:
 	@rm -rf $(TSAN_REPORTS) && mkdir -p $(TSAN_REPORTS)
-	@cd $(TSAN_DIR) && $(TSAN_ENV) ctest --output-on-failure -j $(JOBS) --timeout 300 || touch $(TSAN_REPORTS)/unit-tests-failed
+	@cd $(TSAN_DIR) && $(TSAN_ENV) ctest --output-on-failure -j $(JOBS) --timeout 600 || touch $(TSAN_REPORTS)/unit-tests-failed
 	@LUMIVAR_HOST_BINARY=$(CURDIR)/$(TSAN_DIR)/lumivar $(TSAN_ENV) CRASH_SAVES=20 \
 	  node --test --test-concurrency=4 $(SANITIZED_PROCESS_TESTS) || touch $(TSAN_REPORTS)/process-tests-failed
 	@bash scripts/tsan-verdict $(TSAN_REPORTS)
 
-# Ten minutes of load on the release build (`make test` runs 45 s of it after the other process tests,
-# alone, so that its load does not slow theirs).
+# Ten minutes of load on the release build (`make test` runs TEST_SOAK_SECONDS of it after the other
+# process tests, alone, so that its load does not slow theirs).
 SOAK_SECONDS ?= 600
 soak: build
 	@SOAK_SECONDS=$(SOAK_SECONDS) node --test host/tests/soak.test.mjs

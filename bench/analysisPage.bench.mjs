@@ -2,7 +2,8 @@
 //   BM_results_table_render: building the results table body and summary for the results of 3 and 10
 //     antennas on all 11 bands and both paths (Node, no page), median over many runs.
 //   BM_calculate_to_results_shown: in Chromium against the real host, from the click on Calculate to
-//     the results table filled and the status set, 3 antennas on all bands, "Compare both", manual
+//     the results table filled and the status set, 3 antennas (66 rows) and 100 antennas (2,200 rows;
+//     a long table draws only the rows in view) on all bands, "Compare both", manual
 //     solar values so no request is timed. Measured inside the page to two ends: "frame", the next
 //     animation frame's callbacks (before that frame's own style, layout and paint), and "painted",
 //     the first task after that frame (its style, layout and paint done). Three cases:
@@ -49,13 +50,16 @@ function benchRender(count) {
   );
 }
 
-/** A page of a host (this build, or another build at `binary`) with the bench's route, ready to calculate. */
-async function openBenchPage(binary) {
+/**
+ * A page of a host (this build, or another build at `binary`) with the bench's route and `count`
+ * antennas, ready to calculate.
+ */
+async function openBenchPage(binary, count) {
   const server = binary ? await startHostBuild(binary) : await startTestHost();
   const browser = await launchBrowser();
   const page = await browser.newPage();
   await seedWorkspace(page, {
-    antennas: antennas(3),
+    antennas: antennas(count),
     origin,
     destination,
     originInput: 'EM10',
@@ -118,12 +122,14 @@ const CASES = [
   { name: 'changed', setup: (i) => ({ tab: 'results', dateTime: i % 2 ? '2025-06-21T15:00' : '2025-06-21T03:00' }) },
   { name: 'fromRoute', setup: () => ({ tab: 'route' }) },
 ];
+// Targets of Calculate → painted by antenna count (the "changed" case: every figure new).
+const TARGET_MS = { 3: 30, 100: 150 };
 
-async function benchCalculate() {
-  const subjects = [{ label: 'this build', ...(await openBenchPage('')) }];
-  if (REFERENCE_BINARY) subjects.push({ label: `reference ${REFERENCE_BINARY}`, ...(await openBenchPage(REFERENCE_BINARY)) });
+async function benchCalculate(count, cases) {
+  const subjects = [{ label: 'this build', ...(await openBenchPage('', count)) }];
+  if (REFERENCE_BINARY) subjects.push({ label: `reference ${REFERENCE_BINARY}`, ...(await openBenchPage(REFERENCE_BINARY, count)) });
   try {
-    for (const { name, setup } of CASES) {
+    for (const { name, setup } of cases) {
       const times = subjects.map(() => []);
       let rows = 0;
       for (const s of subjects) await calculateOnce(s.page, setup(0)); // warm-up
@@ -138,13 +144,13 @@ async function benchCalculate() {
       for (const end of ['frame', 'painted']) {
         const mine = figure(times[0], end);
         let line =
-          `BM_calculate_to_results_shown/3antennas/${BAND_ORDER.length}bands/compareBoth/${name}/${end}\tmedian ${mine.toFixed(1)} ms\t` +
+          `BM_calculate_to_results_shown/${count}antennas/${BAND_ORDER.length}bands/compareBoth/${name}/${end}\tmedian ${mine.toFixed(1)} ms\t` +
           `min ${Math.min(...times[0].map((r) => r[end])).toFixed(1)} ms`;
         if (subjects.length > 1) {
           const ref = figure(times[1], end);
           line += `\treference median ${ref.toFixed(1)} ms\tratio ${(mine / ref).toFixed(2)}`;
         }
-        console.log(`${line}\t(${rows} rows, ${RUNS} runs, target ≤ 30 ms)`);
+        console.log(`${line}\t(${rows} rows drawn, ${RUNS} runs, target ≤ ${TARGET_MS[count]} ms)`);
       }
     }
   } finally {
@@ -154,4 +160,5 @@ async function benchCalculate() {
 
 benchRender(3);
 benchRender(10);
-await benchCalculate();
+await benchCalculate(3, CASES);
+await benchCalculate(100, CASES.filter((c) => c.name === 'changed'));

@@ -1,4 +1,4 @@
-// The offline location fall-backs on the real place database (build/static/cities.js, about 141,000
+// The offline location fall-backs on the real place database (build/static/places.bin, about 141,000
 // records): nearestOfflinePlace over 1,000 points (near real places, anywhere on the globe, the poles
 // and the antimeridian; radii 250 and 300 miles) and regionalCentroid over 300 region/country names
 // (names, codes, ASCII forms, pairs, unknown names). For each: the index build time, then median, p99
@@ -7,19 +7,17 @@
 // Usage: node bench/callbookPlaces.bench.mjs [points] [names]
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
-import vm from 'node:vm';
 import { fileURLToPath } from 'node:url';
 import { isDeepStrictEqual } from 'node:util';
 import { createNearestPlaceIndex, nearestOfflinePlaceScan } from '../web/src/callbook/nearestPlace.js';
 import { createRegionIndex, regionalCentroidScan } from '../web/src/callbook/regionalCentroid.js';
+import { decodePlaceDatabase } from '../web/src/places/placeFormat.js';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const pointCount = Math.max(1, Number(process.argv[2]) || 1000);
 const nameCount = Math.max(1, Number(process.argv[3]) || 300);
 
-const sandbox = { window: {} };
-vm.runInNewContext(readFileSync(path.join(root, 'build', 'static', 'cities.js'), 'utf8'), sandbox);
-const records = sandbox.window.ORVEX_CITY_DATA.records;
+const records = decodePlaceDatabase(readFileSync(path.join(root, 'build', 'static', 'places.bin'))).records;
 
 /** Deterministic scattered numbers in [0, 1), so every run asks the same questions. */
 function sequence() {

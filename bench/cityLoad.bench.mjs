@@ -7,9 +7,10 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { referenceCitiesScript } from './helpers/referenceCities.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-const file = path.resolve(process.argv[2] || path.join(root, 'build', 'static', 'cities.js'));
+const file = path.resolve(process.argv[2] || referenceCitiesScript());
 const runs = Math.max(1, Number(process.argv[3]) || 7);
 
 const script = readFileSync(file);

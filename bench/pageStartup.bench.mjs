@@ -1,16 +1,21 @@
 // When the page becomes usable, against what the place database alone costs. In headless Chromium,
 // with the real host serving the page (median of several runs each):
-//   1. a bare page that loads only cities.js (from the same host): navigation start → the script has run;
+//   1. a bare page that loads only the script form the place database had before it became a binary file
+//      (cities.js, 24 MB, made by that commit's generator: helpers/referenceCities.mjs), served from
+//      loopback: navigation start → the script has run;
 //   2. the application page from the host: navigation start → status "Ready.", → the load event (when
 //      the native window shows the page), → place database in memory (its "lumivar-place-data" mark),
 //      → place index complete ("lumivar-place-index" mark).
-// Prints each figure beside the bare page's: "Ready." at most 0.3 of it, the database no later than
-// 1.1 times it, and the index within 600 ms of the database.
+// Prints each figure beside the bare page's: "Ready." at most 0.3 of it, the database at most 0.25 of
+// it, and the index within 600 ms of the database; and the size of places.bin against cities.js (at
+// most 40 %).
 // With LUMIVAR_REFERENCE_BINARY set to another build of the host (for example main's, kept in /tmp), the
 // application page of that build starts too, interleaved run by run, and its figures follow against the
 // same bare page.
 // Usage: [LUMIVAR_REFERENCE_BINARY=/path/to/lumivar] node bench/pageStartup.bench.mjs [runs]   (default 7)
 import { createServer } from 'node:http';
+import { readFileSync } from 'node:fs';
+import { referenceCitiesScript } from './helpers/referenceCities.mjs';
 import { startTestHost, launchBrowser } from '../web/test/e2e/helpers/browser.mjs';
 import { startHostBuild } from './helpers/hostBuild.mjs';
 
@@ -65,10 +70,16 @@ async function startApp(browser, url) {
 
 const subjects = [{ label: 'this build', server: await startTestHost(), app: [] }];
 if (REFERENCE_BINARY) subjects.push({ label: `reference ${REFERENCE_BINARY}`, server: await startHostBuild(REFERENCE_BINARY), app: [] });
+const citiesScript = readFileSync(referenceCitiesScript());
 const bare = createServer((req, res) => {
+  if (req.url === '/cities.js') {
+    res.writeHead(200, { 'Content-Type': 'text/javascript; charset=utf-8', 'Cache-Control': 'no-store' });
+    res.end(citiesScript);
+    return;
+  }
   res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store' });
   res.end(`<!doctype html><meta charset="utf-8"><title>cities.js alone</title>
-<script src="${subjects[0].server.base}/cities.js"></script>
+<script src="cities.js"></script>
 <script>window.databaseReadyMs = performance.now();</script>`);
 });
 await new Promise((resolve) => bare.listen(0, '127.0.0.1', resolve));
@@ -93,6 +104,11 @@ try {
   // The spread of the runs beside each median: times in ms, ratios against the bare page of the same round.
   const spread = (values, digits = 0) => `(runs ${Math.min(...values).toFixed(digits)}–${Math.max(...values).toFixed(digits)})`;
   console.log(`pageStartup/bare\tbare page ${reference.toFixed(0)} ms ${spread(bareTimes)}`);
+  const placesBytes = (await (await fetch(`${subjects[0].server.base}/places.bin`)).arrayBuffer()).byteLength;
+  console.log(
+    `pageStartup/download\tplaces.bin ${(placesBytes / 1e6).toFixed(2)} MB against cities.js ${(citiesScript.length / 1e6).toFixed(2)} MB: ` +
+      `${((100 * placesBytes) / citiesScript.length).toFixed(1)} % (target ≤ 40 %)`,
+  );
   for (const { label, app } of subjects) {
     const of = (key) => median(app.map((a) => a[key]));
     const indexAfterData = median(app.map((a) => a.index - a.data));
@@ -100,7 +116,7 @@ try {
     const ratios = (key) => spread(app.map((a, i) => a[key] / bareTimes[i]), 2);
     console.log(`pageStartup/ready\tnavigation → "Ready." ${of('ready').toFixed(0)} ms\tratio ${(of('ready') / reference).toFixed(2)} of the bare page (target ≤ 0.3) ${ratios('ready')}${tag}`);
     console.log(`pageStartup/load\tnavigation → load event ${of('load').toFixed(0)} ms\tratio ${(of('load') / reference).toFixed(2)} ${ratios('load')}${tag}`);
-    console.log(`pageStartup/placeData\tnavigation → place database ready ${of('data').toFixed(0)} ms\tratio ${(of('data') / reference).toFixed(2)} (target ≤ 1.1) ${ratios('data')}${tag}`);
+    console.log(`pageStartup/placeData\tnavigation → place database ready ${of('data').toFixed(0)} ms\tratio ${(of('data') / reference).toFixed(2)} (target ≤ 0.25) ${ratios('data')}${tag}`);
     console.log(
       `pageStartup/placeIndex\tplace database → index complete ${indexAfterData.toFixed(0)} ms (target ≤ 600 ms) ` +
         `${spread(app.map((a) => a.index - a.data))}\t` +

@@ -1,4 +1,4 @@
-// CPU of building the offline place index over the real database (build/static/cities.js, about
+// CPU of building the offline place index over the real database (build/static/places.bin, about
 // 141,000 places) in Node: the whole index in one go, and its record details (identity, population
 // bonus, qualifier numbers) with it, exactly as the page builds it in its background turns. Beside it,
 // in the same run and alternating with it, the same build by the code before the work on its cost
@@ -15,12 +15,12 @@
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
-import vm from 'node:vm';
 import { fileURLToPath } from 'node:url';
 import { isDeepStrictEqual } from 'node:util';
 import { createPlaceSearch } from '../web/src/places/placeSearch.js';
 import { searchOfflineCitiesFullScan } from '../web/src/places/searchReference.js';
 import { REFERENCE_COMMIT, importAtCommit } from './helpers/referenceCommit.mjs';
+import { decodePlaceDatabase } from '../web/src/places/placeFormat.js';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const QUERIES = [
@@ -31,9 +31,7 @@ const QUERIES = [
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 function loadRecords() {
-  const ctx = { window: {} };
-  vm.runInNewContext(readFileSync(path.join(root, 'build', 'static', 'cities.js'), 'utf8'), ctx);
-  return ctx.window.ORVEX_CITY_DATA.records;
+  return decodePlaceDatabase(readFileSync(path.join(root, 'build', 'static', 'places.bin'))).records;
 }
 
 /** CPU milliseconds this process's main thread has run, or null where the kernel does not say. */

@@ -1,4 +1,4 @@
-// Offline place search on the real database (build/static/cities.js, about 141,000 records), in
+// Offline place search on the real database (the same places as build/static/places.bin, here in the former script form from helpers/referenceCities.mjs, about 141,000 records), in
 // headless Chromium served from a loopback HTTP server:
 //   1. page load: navigation start → ORVEX_CITY_DATA ready, on a bare page (median of several runs);
 //   2. searchOfflineCities over 1,000 mixed queries made from real records (place names, "name,
@@ -14,6 +14,7 @@ import os from 'node:os';
 import path from 'node:path';
 import vm from 'node:vm';
 import { fileURLToPath } from 'node:url';
+import { referenceCitiesScript } from './helpers/referenceCities.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const staticDir = path.join(root, 'build', 'static');
@@ -70,7 +71,8 @@ function quantile(sorted, q) {
   return sorted[Math.min(sorted.length - 1, Math.ceil(q * sorted.length) - 1)];
 }
 
-const citiesScript = readFileSync(path.join(staticDir, 'cities.js'));
+// The bare page takes its records from the script form of the database (the same places).
+const citiesScript = readFileSync(referenceCitiesScript());
 const ctx = { window: {} };
 vm.runInNewContext(citiesScript.toString('utf8'), ctx);
 const queries = makeQueries(ctx.window.ORVEX_CITY_DATA.records, queryCount);
@@ -104,6 +106,7 @@ const server = createServer((req, res) => {
   };
   if (url.pathname === '/bare.html') return send('text/html; charset=utf-8', barePage);
   if (url.pathname === '/bench.js') return send('text/javascript; charset=utf-8', benchScript);
+  if (url.pathname === '/cities.js') return send('text/javascript; charset=utf-8', citiesScript);
   if (url.pathname.startsWith('/api/')) return send('text/plain; charset=utf-8', '404 page not found\n', 404);
   const name = url.pathname === '/' ? 'index.html' : url.pathname.slice(1);
   const types = { html: 'text/html; charset=utf-8', js: 'text/javascript; charset=utf-8', css: 'text/css' };

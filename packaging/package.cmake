@@ -65,10 +65,11 @@ set(CPACK_PACKAGE_DESCRIPTION_FILE ${PKG_SRC}/description)
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries (WebKitGTK, libcurl, OpenSSL, ...) come from dpkg-shlibdeps over the program and the
-# plug-in; xdg-utils opens links, the default browser and downloaded installers; Chromium serves the
+# plug-in; xdg-utils opens links, the default browser and downloaded installers; hamradio-files holds the
+# country file (cty.dat) that gives every call sign its country; Chromium serves the
 # application-window browser mode.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS xdg-utils)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils, hamradio-files")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS chromium)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})

@@ -67,7 +67,10 @@ try {
   }
   for (const selector of options.click) {
     await page.click(selector);
-    await page.waitForLoadState('networkidle');
+    // The page keeps one request open for live events, so the network is never idle: give the click's
+    // work (a calculation, a refresh) a moment instead. A picture taken early only shows an earlier state.
+    await page.waitForLoadState('load');
+    await page.waitForTimeout(1500);
   }
   // Let the canvases draw in their animation frame.
   await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));

@@ -1,4 +1,4 @@
-// Builds the five files the host stores and serves: index.html, styles.css, app.js, worldmap.js, cities.js.
+// Builds the five files the host stores and serves: index.html, styles.css, app.js, worldmap.js, places.bin.
 // Usage: node web/build.mjs OUTDIR
 // app.js is the bundle of web/src/; the two data files come from their generators in web/data/, which
 // run first when their inputs changed (web/data/generate.mjs); the small placeholders kept beside them
@@ -35,7 +35,21 @@ async function writeIfChanged(file, content) {
 async function main() {
   await mkdir(outDir, { recursive: true });
   await generateData();
+  // The place index worker, bundled on its own; app.js carries it as text and starts it from a blob,
+  // which works for a page opened from disk as well as a served one.
+  const worker = await build({
+    entryPoints: [path.join(webDir, 'src', 'places', 'placeIndexWorker.js')],
+    bundle: true,
+    format: 'iife',
+    target: ['chrome110'],
+    charset: 'utf8',
+    legalComments: 'none',
+    minify: true,
+    write: false,
+    logLevel: 'warning',
+  });
   const result = await build({
+    define: { 'globalThis.__LUMIVAR_PLACE_INDEX_WORKER__': JSON.stringify(worker.outputFiles[0].text) },
     entryPoints: [path.join(webDir, 'src', 'main.js')],
     bundle: true,
     format: 'iife',
@@ -52,7 +66,7 @@ async function main() {
   for (const name of ['index.html', 'styles.css']) {
     await writeIfChanged(path.join(outDir, name), await readFile(path.join(webDir, 'static', name)));
   }
-  for (const name of ['cities.js', 'worldmap.js']) {
+  for (const name of ['places.bin', 'worldmap.js']) {
     const generated = path.join(webDir, 'data', 'out', name);
     const source = (await exists(generated)) ? generated : path.join(webDir, 'data', 'placeholder', name);
     const target = path.join(outDir, name);

@@ -343,10 +343,10 @@ TEST(CallbookSessions, OfflineAndClearForgetEverySession) {
   Fixture f;
   ASSERT_TRUE(ensureQRZSession(f.rt, false));
   ASSERT_TRUE(ensureHamQTHSession(f.rt, false));
-  markInternetOffline(f.rt, "Windows NCSI: Connection timed out");
+  markInternetOffline(f.rt, "Connectivity check: Connection timed out");
   for (const char* key : {"qrz", "hamqth"}) {
     EXPECT_EQ(f.status(key)["connected"], false);
-    EXPECT_EQ(f.status(key)["last_error"], "Windows NCSI: Connection timed out");
+    EXPECT_EQ(f.status(key)["last_error"], "Connectivity check: Connection timed out");
   }
   {
     std::lock_guard lock(f.rt.callbookMu);

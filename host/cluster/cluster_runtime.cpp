@@ -10,6 +10,8 @@ clusterTimings defaultClusterTimings() {
   clusterTimings t;
   t.dial = timings().clusterDial;
   t.loginDeadline = timings().clusterLogin;
+  t.redialFirst = timings().clusterRedialFirst;
+  t.redialMax = timings().clusterRedialMax;
   return t;
 }
 

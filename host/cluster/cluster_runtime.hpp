@@ -19,9 +19,12 @@ struct clusterTimings {
   std::chrono::milliseconds dial{10000};           // connect and TLS handshake
   std::chrono::milliseconds loginDeadline{20000};  // the whole login schedule
   std::chrono::milliseconds commandWrite{10000};   // one operator command line
+  std::chrono::milliseconds redialFirst{5000};     // first redial after the node dropped the session
+  std::chrono::milliseconds redialMax{120000};     // the redial wait doubles up to this
 };
 
-/** The product's durations, with LUMIVAR_TEST_TIMINGS applied ("cluster_dial", "cluster_login"). */
+/** The product's durations, with LUMIVAR_TEST_TIMINGS applied ("cluster_dial", "cluster_login",
+ *  "cluster_redial", "cluster_redial_max"). */
 clusterTimings defaultClusterTimings();
 
 /** Reader tasks of cluster sessions. A finished task is joined when the next one starts; stopAndJoin

@@ -2,7 +2,9 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -24,13 +26,41 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kPasswordDelay{500};
 constexpr std::chrono::milliseconds kPostLoginDelay{600};
 
+// Wakes a reader task that waits to redial, when the host shuts down.
+class RedialStop {
+ public:
+  void stop() {
+    {
+      std::lock_guard lock(mu_);
+      stopped_ = true;
+    }
+    cv_.notify_all();
+  }
+  /** Waits `d`; true when stopped meanwhile (or before). */
+  bool waitFor(std::chrono::milliseconds d) {
+    std::unique_lock lock(mu_);
+    return cv_.wait_for(lock, d, [this] { return stopped_; });
+  }
+  bool stopped() {
+    std::lock_guard lock(mu_);
+    return stopped_;
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool stopped_ = false;
+};
+
 class ClusterSession {
  public:
-  ClusterSession(std::shared_ptr<ClusterConnection> c, clusterSessionConfig s, std::string a)
-      : conn(std::move(c)), settings(std::move(s)), address(std::move(a)) {}
+  ClusterSession(std::shared_ptr<ClusterConnection> c, clusterSessionConfig s, std::string a,
+                 std::shared_ptr<RedialStop> r)
+      : conn(std::move(c)), settings(std::move(s)), address(std::move(a)), redialStop(std::move(r)) {}
   const std::shared_ptr<ClusterConnection> conn;
   const clusterSessionConfig settings;
   const std::string address;  // host:port, for the log
+  const std::shared_ptr<RedialStop> redialStop;
 };
 
 namespace {
@@ -116,7 +146,33 @@ void handleLine(appRuntime& rt, const ClusterSession& s, const std::string& rece
   rt.addEvent("", "dxcluster", "console", nlohmann::json{{"line", line}}, line);
 }
 
-// The reader task of one session: login, then every line until the stream ends or is closed.
+// After the node dropped a session: dial again with its settings, waiting first/2×…/max between
+// attempts, until a dial succeeds (the new session has its own reader), the operator connects,
+// disconnects or the internet is marked gone (the epoch moves on), or the host shuts down. The state
+// reads "reconnecting" with the attempt number; a failed attempt leaves its reason as the last error.
+void redialCluster(appRuntime& rt, const std::shared_ptr<ClusterSession>& s, uint64_t epoch) {
+  auto wait = rt.clusterTiming.redialFirst;
+  for (int attempt = 1;; ++attempt) {
+    {
+      std::unique_lock lock(rt.mu);
+      if (rt.clusterRedialEpoch != epoch || rt.clusterConn) return;
+      rt.clusterLoginState = "reconnecting";
+      rt.clusterRedialAttempt = attempt;
+    }
+    if (s->redialStop->waitFor(wait)) return;
+    {
+      std::shared_lock lock(rt.mu);
+      if (rt.clusterRedialEpoch != epoch || rt.clusterConn) return;
+    }
+    spdlog::info("DX cluster: redialling {} (attempt {})", s->address, attempt);
+    auto out = connectCluster(rt, s->settings, [stop = s->redialStop] { return stop->stopped(); });
+    if (out.status == 200) return;
+    wait = std::min(wait * 2, rt.clusterTiming.redialMax);
+  }
+}
+
+// The reader task of one session: login, then every line until the stream ends or is closed. A session
+// the node ended (not one closed here, nor one whose login failed) is dialled again.
 void readCluster(appRuntime& rt, const std::shared_ptr<ClusterSession>& s) {
   auto& conn = *s->conn;
   if (sendLogin(rt, *s)) {
@@ -130,15 +186,24 @@ void readCluster(appRuntime& rt, const std::shared_ptr<ClusterSession>& s) {
       if (r.kind == clusterReadResult::Failed) {
         spdlog::info("DX cluster session with {} ended: {}", s->address, r.text);
         recordErrorIfCurrent(rt, s.get(), r.text);
+      } else if (r.kind == clusterReadResult::End) {
+        spdlog::info("DX cluster session with {} ended: the node closed the connection", s->address);
+        recordErrorIfCurrent(rt, s.get(), "the node closed the connection");
       }
       break;
     }
   }
   conn.close();
-  std::unique_lock lock(rt.mu);
-  if (rt.clusterConn != s) return;
-  takeSessionLocked(rt);
-  if (rt.clusterLoginState != "failed") rt.clusterLoginState = "disconnected";
+  uint64_t epoch = 0;
+  {
+    std::unique_lock lock(rt.mu);
+    if (rt.clusterConn != s) return;
+    takeSessionLocked(rt);
+    if (rt.clusterLoginState == "failed") return;
+    rt.clusterLoginState = "disconnected";
+    epoch = rt.clusterRedialEpoch;
+  }
+  redialCluster(rt, s, epoch);
 }
 
 Status readText(const nlohmann::json& body, const char* key, std::string& out) {
@@ -223,7 +288,8 @@ clusterOutcome connectCluster(appRuntime& rt, const clusterSessionConfig& s, con
     }
     return {502, st.message()};
   }
-  auto session = std::make_shared<ClusterSession>(conn, s, address);
+  auto redialStop = std::make_shared<RedialStop>();
+  auto session = std::make_shared<ClusterSession>(conn, s, address, redialStop);
   {
     std::unique_lock lock(rt.mu);
     if (rt.clusterConn) {
@@ -236,10 +302,15 @@ clusterOutcome connectCluster(appRuntime& rt, const clusterSessionConfig& s, con
     rt.clusterConnected = true;
     rt.clusterLoginState = "connected";
     rt.clusterLastError.clear();
+    rt.clusterRedialAttempt = 0;
   }
   spdlog::info("DX cluster connected to {} ({})", address, s.useTLS ? "TLS" : "plain TCP");
   touchClusterService(rt);
-  bool started = rt.clusterTasks.start([&rt, session] { readCluster(rt, session); }, [conn] { conn->close(); });
+  bool started = rt.clusterTasks.start([&rt, session] { readCluster(rt, session); },
+                                       [conn, redialStop] {
+                                         conn->close();
+                                         redialStop->stop();
+                                       });
   if (!started) {
     conn->close();
     std::unique_lock lock(rt.mu);
@@ -272,6 +343,8 @@ void disconnectCluster(appRuntime& rt) {
     std::unique_lock lock(rt.mu);
     s = takeSessionLocked(rt);
     rt.clusterLoginState = "disconnected";
+    rt.clusterRedialAttempt = 0;
+    ++rt.clusterRedialEpoch;
   }
   if (s) s->conn->close();
 }
@@ -282,6 +355,8 @@ void markClusterOffline(appRuntime& rt, const std::string& reason) {
     std::unique_lock lock(rt.mu);
     s = takeSessionLocked(rt);
     rt.clusterLoginState = "offline";
+    rt.clusterRedialAttempt = 0;
+    ++rt.clusterRedialEpoch;
     if (!trimSpace(reason).empty()) rt.clusterLastError = reason;
   }
   if (s) s->conn->close();
@@ -292,6 +367,7 @@ void stopCluster(appRuntime& rt) {
   {
     std::unique_lock lock(rt.mu);
     s = takeSessionLocked(rt);
+    ++rt.clusterRedialEpoch;
   }
   if (s) s->conn->close();
   rt.clusterTasks.stopAndJoin();

@@ -222,20 +222,43 @@ TEST_F(ClusterSessionTest, LoginPastItsDeadlineFails) {
   EXPECT_EQ(texts(server.lines()), (std::vector<std::string>{"K1ABC"}));
 }
 
-TEST_F(ClusterSessionTest, NodeClosingTheStreamEndsTheSession) {
+TEST_F(ClusterSessionTest, NodeClosingTheStreamIsRedialled) {
+  rt->clusterTiming.redialFirst = std::chrono::milliseconds(20);
   LineServer server;
   useServer(server);
   ASSERT_EQ(connect().status, 200);
   ASSERT_TRUE(waitForState("login_sent"));
   server.send("73 de GB7MBC");  // a last line without a line end still counts
   server.dropClient();
-  ASSERT_TRUE(waitUntil([&] { return state() == "disconnected" && !connected(); }));
-  EXPECT_EQ(lastError(), "");
   ASSERT_TRUE(waitUntil([&] { return events("console").size() == 1; }));
   EXPECT_EQ(events("console")[0].raw, "73 de GB7MBC");
-  // A new connect is possible from any state without a connection.
+  // The node is still there: the redial logs in again and the drop's reason is cleared.
+  ASSERT_TRUE(waitUntil([&] { return server.accepted() == 2 && state() == "login_sent" && connected(); }));
+  ASSERT_TRUE(server.waitForLines(2));
+  EXPECT_EQ(texts(server.lines()), (std::vector<std::string>{"K1ABC", "K1ABC"}));
+  EXPECT_EQ(lastError(), "");
+  std::shared_lock lock(rt->mu);
+  EXPECT_EQ(rt->clusterRedialAttempt, 0);
+}
+
+TEST_F(ClusterSessionTest, RedialsBackOffUntilTheOperatorDisconnects) {
+  rt->clusterTiming.redialFirst = std::chrono::milliseconds(10);
+  rt->clusterTiming.redialMax = std::chrono::milliseconds(40);
+  auto server = std::make_unique<LineServer>();
+  useServer(*server);
   ASSERT_EQ(connect().status, 200);
   ASSERT_TRUE(waitForState("login_sent"));
+  server.reset();  // the node goes away: every redial is refused
+  auto attempt = [&] {
+    std::shared_lock lock(rt->mu);
+    return rt->clusterRedialAttempt;
+  };
+  ASSERT_TRUE(waitUntil([&] { return attempt() >= 3 && state() == "reconnecting"; }));
+  EXPECT_FALSE(connected());
+  EXPECT_NE(lastError(), "") << "the badge shows why the last attempt failed";
+  ASSERT_EQ(disconnect().status, 200);
+  EXPECT_EQ(state(), "disconnected");
+  EXPECT_EQ(attempt(), 0);
 }
 
 TEST_F(ClusterSessionTest, AnOverlongLineIsCutAndTheSessionGoesOn) {

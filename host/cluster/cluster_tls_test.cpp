@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "cluster/cluster_test_fixture.hpp"
 
@@ -12,18 +14,30 @@ using testing::LineServer;
 using testing::TestPKI;
 using testing::waitUntil;
 
+// The program reads LUMIVAR_CA_FILE once per process. When all unit tests share one process, another
+// test may reach that reading first, so the variable names this suite's authority from before main()
+// on: a folder made for this process, filled when the suite starts and removed when the process ends.
+struct SuiteCAFolder {
+  std::string path;
+  SuiteCAFolder() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "lumivar-cluster-ca-XXXXXX").string();
+    if (::mkdtemp(tmpl.data())) path = tmpl;
+    ::setenv("LUMIVAR_CA_FILE", (path + "/ca.pem").c_str(), 1);
+  }
+  ~SuiteCAFolder() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+};
+const SuiteCAFolder kSuiteCA;
+
 // One certificate authority for the whole suite: making keys is the slow part.
 class ClusterTLSTest : public testing::ClusterFixture {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = new testing::TempHome();
-    pki_ = new TestPKI(dir_->path("tmp"));
-  }
-  static void TearDownTestSuite() {
-    delete pki_;
-    delete dir_;
-  }
+  static void SetUpTestSuite() { pki_ = new TestPKI(kSuiteCA.path); }
+  static void TearDownTestSuite() { delete pki_; }
   void SetUp() override {
+    ASSERT_FALSE(kSuiteCA.path.empty()) << "no folder for the test certificates";
     ASSERT_TRUE(pki_->ok) << "openssl could not make the test certificates";
     ClusterFixture::SetUp();
     home.set("LUMIVAR_CA_FILE", pki_->caFile);
@@ -32,11 +46,9 @@ class ClusterTLSTest : public testing::ClusterFixture {
     return connect(nlohmann::json{{"host", host}, {"port", port}, {"use_tls", true}}.dump());
   }
 
-  static testing::TempHome* dir_;
   static TestPKI* pki_;
 };
 
-testing::TempHome* ClusterTLSTest::dir_ = nullptr;
 TestPKI* ClusterTLSTest::pki_ = nullptr;
 
 TEST_F(ClusterTLSTest, LogsInOverTLSToANodeItsCATrusts) {
@@ -55,8 +67,8 @@ TEST_F(ClusterTLSTest, LogsInOverTLSToANodeItsCATrusts) {
   EXPECT_EQ(server.lines()[1].text, "sh/dx 5");
 
   server.dropClient();
-  ASSERT_TRUE(waitUntil([&] { return state() == "disconnected" && !connected(); }));
-  EXPECT_EQ(lastError(), "");
+  ASSERT_TRUE(waitUntil([&] { return state() == "reconnecting" && !connected(); }));
+  EXPECT_EQ(lastError(), "the node closed the connection");
 }
 
 TEST_F(ClusterTLSTest, RefusesACertificateThatDoesNotProveTheNode) {

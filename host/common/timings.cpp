@@ -26,6 +26,7 @@ Timings readTimings() {
     if (!stop || *stop != '\0' || ms <= 0) continue;
     std::chrono::milliseconds value(ms);
     if (name == "navigation") t.navigationTimeout = value;
+    if (name == "first_paint") t.firstPaintWait = value;
     if (name == "grace") t.windowCloseGrace = value;
     if (name == "stale") t.windowStaleAfter = value;
     if (name == "first_window") t.firstWindowWait = value;
@@ -33,6 +34,8 @@ Timings readTimings() {
     if (name == "mode_switch") t.modeSwitchDelay = value;
     if (name == "cluster_dial") t.clusterDial = value;
     if (name == "cluster_login") t.clusterLogin = value;
+    if (name == "cluster_redial") t.clusterRedialFirst = value;
+    if (name == "cluster_redial_max") t.clusterRedialMax = value;
     if (name == "outbound") t.outboundRequestLimit = value;
     if (name == "connectivity") t.connectivityDeadline = value;
     if (name == "gps_reconnect") t.gpsReconnectFirst = value;

@@ -10,6 +10,7 @@ namespace lumivar {
 
 struct Timings {
   std::chrono::milliseconds navigationTimeout{15000};     // native window: first navigation
+  std::chrono::milliseconds firstPaintWait{100};          // native window: committed page shown at the latest
   std::chrono::milliseconds windowCloseGrace{2500};       // last local window gone → stop
   std::chrono::milliseconds windowStaleAfter{120000};     // window session without heartbeat
   std::chrono::milliseconds firstWindowWait{30000};       // no window at all after launch
@@ -20,6 +21,8 @@ struct Timings {
   std::chrono::milliseconds connectivityDeadline{5000};   // the three connectivity probes together
   std::chrono::milliseconds clusterDial{10000};           // DX cluster: connect and TLS handshake
   std::chrono::milliseconds clusterLogin{20000};          // DX cluster: the whole login schedule
+  std::chrono::milliseconds clusterRedialFirst{5000};     // DX cluster: first redial after a drop, doubled
+  std::chrono::milliseconds clusterRedialMax{120000};     // DX cluster: longest wait between redials
   std::chrono::milliseconds gpsReconnectFirst{500};       // GPS: first reopening delay, doubled per attempt
   std::chrono::milliseconds gpsReconnectMax{5000};        // GPS: longest reopening delay
   std::chrono::milliseconds gpsDetectLimit{30000};        // GPS: the whole receiver detection

@@ -259,6 +259,13 @@ TEST_F(GPSFixture, ReceiverUnpluggedAndPluggedBackIsReopened) {
   // The reopened stream is read like the first one.
   devices.current()->push(epoch("4807.500"));
   ASSERT_TRUE(waitFor([&] { return status().fix.latitude > 48.12; }));
+
+  // A second unplug and replug: the reconnections are counted, not just flagged.
+  devices.unplug();
+  ASSERT_TRUE(waitFor([&] { return status().reconnecting; }));
+  devices.plug();
+  ASSERT_TRUE(waitFor([&] { return status().connected; }));
+  EXPECT_EQ(status().reconnects, 2);
 }
 
 TEST_F(GPSFixture, StopEndsTheConnectionInEveryState) {

@@ -182,6 +182,8 @@ TEST(ADIF, LastRecordAndFieldRules) {
       {"<comment:9><eor></x><call:2>K2", {{"notes", "<eor></x>"}, {"callsign", "K2"}}},
       // The standard field wins over a non-standard one that has the new name.
       {"<callsign:3>BAD<call:4>GOOD", {{"callsign", "GOOD"}}},
+      // A field given twice in one record: the later value is the record's.
+      {"<call:4>K1AA<call:4>K2BB<eor>", {{"callsign", "K2BB"}}},
   };
   for (const auto& c : cases) EXPECT_EQ(parseADIFLastRecord(c.text), c.record) << c.text;
 }

@@ -121,10 +121,14 @@ TEST(UDPListener, PortsAddressesAndExclusiveUnicast) {
   EXPECT_FALSE(isMulticastGroup("240.0.0.1"));
 
   // A unicast port stays with its first owner: the second bind fails with the system's text, and the
-  // failure names the key while the other listeners still start.
+  // failure names the key while the other listeners still start. The holder allows address reuse, as
+  // another program may: only a listener that asked for it too would share the port.
   int port = freeUDPPort();
   asio::io_context io;
-  udp::socket other(io, udp::endpoint(asio::ip::address_v4::loopback(), static_cast<unsigned short>(port)));
+  udp::socket other(io);
+  other.open(udp::v4());
+  other.set_option(asio::socket_base::reuse_address(true));
+  other.bind(udp::endpoint(asio::ip::address_v4::loopback(), static_cast<unsigned short>(port)));
   appConfig cfg = defaultConfig();
   cfg.Modules["wsjtx"] = udpModule(port);
   cfg.Modules["n1mm"] = udpModule(freeUDPPort());
@@ -137,6 +141,21 @@ TEST(UDPListener, PortsAddressesAndExclusiveUnicast) {
   EXPECT_EQ(statusOf(rt2, "n1mm"), "listening");
   EXPECT_EQ(statusOf(rt2, "wsjtx"), "stopped");
   rt2.closeAll();
+
+  // Two of our own listeners set to one unicast port: one of them gets it, the other says so.
+  appConfig same = defaultConfig();
+  int shared = freeUDPPort();
+  same.Modules["wsjtx"] = udpModule(shared);
+  same.Modules["gridtracker"] = udpModule(shared);
+  same.LoggerAutoStart = false;
+  appRuntime rt3("integration", same, "");
+  auto both = startConfiguredListeners(rt3);
+  EXPECT_NE(both.message().find("bind 127.0.0.1:" + std::to_string(shared) + ": Address already in use"),
+            std::string::npos)
+      << both.message();
+  EXPECT_EQ(statusOf(rt3, "wsjtx") == "listening", statusOf(rt3, "gridtracker") == "stopped");
+  EXPECT_NE(statusOf(rt3, "wsjtx"), statusOf(rt3, "gridtracker"));
+  rt3.closeAll();
 }
 
 TEST(UDPListener, RestartRebindsAndSafeModeStartsNothing) {

@@ -33,6 +33,18 @@ TEST(ParseLaunchMode, TableOfArguments) {
   }
 }
 
+TEST(InformationRequest, HelpAndVersionAnswerInsteadOfStarting) {
+  auto help = informationRequest({"--safe", " --HELP "});
+  ASSERT_TRUE(help.has_value());
+  EXPECT_EQ(help->rfind("Usage: lumivar [--integration | --lan | --safe | --offline]\n", 0), 0u);
+  EXPECT_NE(help->find("--version"), std::string::npos);
+  EXPECT_EQ(informationRequest({"-V"}), std::optional<std::string>("ORVEX Lumivar Beta v1.3.74\n"));
+  EXPECT_EQ(informationRequest({"--version", "--help"}), std::optional<std::string>("ORVEX Lumivar Beta v1.3.74\n"));
+  for (const auto& args : std::vector<std::vector<std::string>>{{}, {"--safe"}, {"help"}, {"--helpme"}}) {
+    EXPECT_FALSE(informationRequest(args).has_value()) << ::testing::PrintToString(args);
+  }
+}
+
 TEST(ModeStartFailureTitle, CapitalisesOnlyTheFirstLetter) {
   EXPECT_EQ(modeStartFailureTitle("integration"), "Integration Mode could not start");
   EXPECT_EQ(modeStartFailureTitle("lan"), "Lan Mode could not start");

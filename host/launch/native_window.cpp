@@ -2,11 +2,14 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "common/text.hpp"
@@ -134,6 +137,46 @@ void applyNativeWindowIcon(platform::NativeWebView& view) {
   if (auto st = view.setIcon(icon); !st) spdlog::info("could not load native window icon {}: {}", icon, st.message());
 }
 
+// When the hidden window is due to be shown. The UI thread reports the first commit and the showing; the
+// time-out thread waits for whichever moment comes first.
+struct FirstShow {
+  enum class Due { Shown, FirstPaint, TimedOut };
+
+  std::once_flag once;
+
+  void markCommitted() {
+    std::lock_guard lock(mu_);
+    if (!committedAt_) committedAt_ = std::chrono::steady_clock::now();
+    cv_.notify_all();
+  }
+
+  void markShown() {
+    std::lock_guard lock(mu_);
+    shown_ = true;
+    cv_.notify_all();
+  }
+
+  /** Waits until the window was shown, `paintWait` after the first commit, or `deadline`. A page that
+   *  has committed by the deadline is shown rather than replaced by the time-out page. */
+  Due waitForDue(std::chrono::steady_clock::time_point deadline, std::chrono::milliseconds paintWait) {
+    std::unique_lock lock(mu_);
+    for (;;) {
+      if (shown_) return Due::Shown;
+      auto now = std::chrono::steady_clock::now();
+      if (committedAt_ && now >= *committedAt_ + paintWait) return Due::FirstPaint;
+      if (now >= deadline) return committedAt_ ? Due::FirstPaint : Due::TimedOut;
+      auto until = committedAt_ ? std::min(deadline, *committedAt_ + paintWait) : deadline;
+      cv_.wait_until(lock, until);
+    }
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::optional<std::chrono::steady_clock::time_point> committedAt_;
+  bool shown_ = false;
+};
+
 }  // namespace
 
 std::string nativeNavigationFailurePage(const std::string& url, const std::string& reason) {
@@ -206,37 +249,62 @@ Status runNativeAppWindow(const std::string& url, const ShutdownSignal* shutdown
   view->setMinimumSize(1024, 700);
   view->moveToActiveMonitor();
 
-  // The first navigation settles exactly once: success, the failure page, or the time-out page.
-  auto settledOnce = std::make_shared<std::once_flag>();
-  auto settled = std::make_shared<ShutdownSignal>();
-  view->onNavigationCompleted([url, v, settledOnce, settled](bool success, int status) {
-    std::call_once(*settledOnce, [&] {
+  // The window is shown once, for the first navigation: when the page says it is ready, when it has
+  // been committed for a short while (its first paint is due; a page that never says so is shown then),
+  // when it finished loading, with the failure page, or with the time-out page. The time-out counts
+  // from the request to that moment.
+  auto first = std::make_shared<FirstShow>();
+  auto show = [v, first, url](const std::function<void()>& before) {
+    std::call_once(first->once, [&] {
+      before();
+      v->showMaximized();
+      first->markShown();
+      spdlog::info("native WebView2 window shown: {}", url);
+    });
+  };
+  view->onNavigationCommitted([first] { first->markCommitted(); });
+  // The first navigation's outcome is logged once, even when the page said it was ready before it
+  // finished loading; a failure replaces the page only while the window has not been shown.
+  auto completedOnce = std::make_shared<std::once_flag>();
+  view->onNavigationCompleted([url, v, show, completedOnce](bool success, int status) {
+    std::call_once(*completedOnce, [&] {
       if (success) {
         spdlog::info("native WebView2 navigation completed successfully: {}", url);
       } else {
         spdlog::info("native WebView2 navigation failed: status={} url={}", status, url);
-        v->setHTML(nativeNavigationFailurePage(url, "WebView2 navigation error " + std::to_string(status)));
       }
-      v->showMaximized();
-      settled->raise();
+    });
+    show([&] {
+      if (!success) v->setHTML(nativeNavigationFailurePage(url, "WebView2 navigation error " + std::to_string(status)));
     });
   });
+  if (auto st = view->bind("orvexPageReady",
+                           [url, show](const nlohmann::json&) -> Result<nlohmann::json> {
+                             show([&] { spdlog::info("native WebView2 page ready: {}", url); });
+                             return nlohmann::json(nullptr);
+                           });
+      !st) {
+    return Error{"could not bind page readiness: " + st.message()};
+  }
 
   spdlog::info("native WebView2 navigating to {}", url);
   view->navigate(url);
 
   auto finished = std::make_shared<ShutdownSignal>();
-  std::thread timeout([url, v, settledOnce, settled] {
+  std::thread timeout([url, v, first, show] {
     const auto limit = timings().navigationTimeout;
-    if (settled->waitFor(limit)) return;
-    v->dispatch([url, v, settledOnce, settled, limit] {
-      std::call_once(*settledOnce, [&] {
+    auto outcome = first->waitForDue(std::chrono::steady_clock::now() + limit, timings().firstPaintWait);
+    if (outcome == FirstShow::Due::Shown) return;
+    v->dispatch([url, v, show, limit, outcome] {
+      show([&] {
+        if (outcome == FirstShow::Due::FirstPaint) {
+          spdlog::info("native WebView2 page shown at its first paint: {}", url);
+          return;
+        }
         auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
         spdlog::info("native WebView2 navigation timed out after {} seconds: {}", seconds, url);
         v->setHTML(
             nativeNavigationFailurePage(url, "Navigation timed out after " + std::to_string(seconds) + " seconds"));
-        v->showMaximized();
-        settled->raise();
       });
     });
   });
@@ -262,7 +330,7 @@ Status runNativeAppWindow(const std::string& url, const ShutdownSignal* shutdown
   view->run();
 
   finished->raise();
-  settled->raise();
+  first->markShown();
   timeout.join();
   if (watcher.joinable()) watcher.join();
   if (shutdown == &ownStop) TerminationRelay::instance().setTarget({});

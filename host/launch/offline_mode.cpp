@@ -8,6 +8,7 @@
 #include "launch/browser_mode.hpp"
 #include "launch/file_url.hpp"
 #include "launch/native_window.hpp"
+#include "launch/offline_place_script.hpp"
 #include "launch/paths.hpp"
 #include "launch/window_launch.hpp"
 #include "platform/dialog.hpp"
@@ -23,6 +24,14 @@ Status runOffline(const std::string& browserMode) {
   if (auto st = platform::ensureDir(folder, 0755); !st) return st;
   for (const auto& file : staticFiles()) {
     if (auto st = platform::writeFileAtomic(joinPath(folder, std::string(file.name)), file.content, 0644); !st) {
+      return st;
+    }
+  }
+  // The page cannot fetch places.bin from disk; it loads the same bytes as a script instead.
+  if (const StaticFile* places = findStaticFile("places.bin")) {
+    std::string script = offlinePlaceScript(places->content);
+    if (auto st = platform::writeFileAtomic(joinPath(folder, std::string(kOfflinePlaceScriptName)), script, 0644);
+        !st) {
       return st;
     }
   }

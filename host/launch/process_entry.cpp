@@ -22,6 +22,11 @@
 namespace lumivar {
 
 int runProcess(const std::vector<std::string>& args) {
+  // --help and --version answer and leave before anything starts: no log, no server, no window.
+  if (auto info = informationRequest(args)) {
+    std::fputs(info->c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   platform::onTerminationRequest([] { TerminationRelay::instance().fire(); });
   openDiagnosticLog(diagnosticLogPath());
 

@@ -48,6 +48,8 @@ class NativeWebView {
   void moveToActiveMonitor();
   /** Called after each top-level navigation with a success flag and the engine's error number. */
   void onNavigationCompleted(std::function<void(bool success, int errorCode)> fn);
+  /** Called when a top-level navigation has committed: the document is arriving and will be painted. */
+  void onNavigationCommitted(std::function<void()> fn);
   void navigate(const std::string& url);
   void setHTML(const std::string& html);
   /** Shows the window maximised, in front, with the focus in the page. */

@@ -69,6 +69,10 @@ class appRuntime {
   std::string clusterLoginState;
   std::string clusterLastError;
   bool clusterConnected = false;
+  // Redials after the node dropped a session: the attempt under way (0: none), and a counter that any
+  // operator connect, disconnect, offline mark or shutdown moves on, which ends a redial loop.
+  int clusterRedialAttempt = 0;
+  uint64_t clusterRedialEpoch = 0;
   HttpFront* server = nullptr;
 
   // ---- guarded by loggerMu ----

@@ -182,7 +182,8 @@ Status runIntegration(const std::string& mode) {
   }
   spdlog::info("{} local listener bound at {}", mode, address);
   registerLoggerConnectors();
-  if (auto st = startConfiguredListeners(rt); !st) spdlog::info("integration listeners: {}", st.message());
+  if (auto st = startConfiguredListeners(rt); !st)
+    spdlog::info("one or more optional listeners failed: {}", st.message());
 
   parts->front->serve([&rt](const std::string& err) {
     spdlog::info("{} server failed: {}", "local control", err);

@@ -84,6 +84,7 @@ nlohmann::ordered_json statusSnapshot(appRuntime& rt) {
     out["cluster_connected"] = rt.clusterConnected;
     out["cluster_login_state"] = rt.clusterLoginState;
     out["cluster_last_error"] = rt.clusterLastError;
+    out["cluster_redial_attempt"] = rt.clusterRedialAttempt;
   }
   nlohmann::ordered_json loggerStatus = nlohmann::ordered_json::object();
   nlohmann::ordered_json loggerContacts = nlohmann::ordered_json::object();

@@ -5,6 +5,7 @@
 #include "config/config_changes.hpp"
 #include "config/config_endpoint.hpp"
 #include "config/operator_state.hpp"
+#include "dxcc/dxcc_endpoints.hpp"
 #include "gps/gps_endpoints.hpp"
 #include "integrations/event_feed.hpp"
 #include "integrations/logger_endpoints.hpp"
@@ -62,6 +63,13 @@ RouteTable buildRouteTable(appRuntime& rt) {
   t.add({"/api/callbook/test", Admission::Station, true, bindRT(handleCallbookTest), true, kSmallBody});
   t.add(
       {"/api/callbook/session/clear", Admission::Station, true, bindRT(handleCallbookSessionClear), false, kSmallBody});
+  // The country file is read here, at start-up, once for the process.
+  auto countries = countryFile();
+  t.add({"/api/dxcc", Admission::Station, false,
+         [countries](const HttpRequest& req, HttpResponse& res) { handleDxcc(countries.get(), req, res); }});
+  t.add({"/api/dxcc/bulk", Admission::Station, false,
+         [countries](const HttpRequest& req, HttpResponse& res) { handleDxccBulk(countries.get(), req, res); }, false,
+         kDxccBulkBodyLimit});
   t.add({"/login", Admission::Open, false, bindRT(handleLogin), false, kLoginBodyLimit});
   t.add({"/api/network/adapters", Admission::Station, false, bindRT(handleNetworkAdapters)});
   // Each write is flushed to disk before the reply; that wait stays off the I/O threads.

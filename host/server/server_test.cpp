@@ -150,7 +150,7 @@ TEST(Status, NewestHundredEventsOldestFirstAndSafeOverlay) {
   EXPECT_EQ(s["events"][0]["data"]["n"], 402);
   EXPECT_EQ(s["events"][99]["data"]["n"], 501);
   EXPECT_FALSE(s["events"][0].contains("raw"));
-  EXPECT_EQ(s.size(), 19u);
+  EXPECT_EQ(s.size(), 20u);  // with cluster_redial_attempt
   // Safe Mode shows every module off without changing the configuration that would be saved.
   EXPECT_EQ(s["modules"]["wsjtx"]["enabled"], false);
   EXPECT_TRUE(rt.cfg.Modules["wsjtx"].Enabled);

@@ -3,7 +3,7 @@
 extern "C" {
 extern const char lumivar_static_index_html_begin[], lumivar_static_index_html_end[];
 extern const char lumivar_static_styles_css_begin[], lumivar_static_styles_css_end[];
-extern const char lumivar_static_cities_js_begin[], lumivar_static_cities_js_end[];
+extern const char lumivar_static_places_bin_begin[], lumivar_static_places_bin_end[];
 extern const char lumivar_static_worldmap_js_begin[], lumivar_static_worldmap_js_end[];
 extern const char lumivar_static_app_js_begin[], lumivar_static_app_js_end[];
 }
@@ -17,6 +17,7 @@ std::string_view span(const char* begin, const char* end) { return {begin, stati
 constexpr std::string_view kHTML = "text/html; charset=utf-8";
 constexpr std::string_view kCSS = "text/css; charset=utf-8";
 constexpr std::string_view kJS = "text/javascript; charset=utf-8";
+constexpr std::string_view kBinary = "application/octet-stream";
 
 }  // namespace
 
@@ -24,7 +25,7 @@ const std::array<StaticFile, 5>& staticFiles() {
   static const std::array<StaticFile, 5> files{{
       {"index.html", span(lumivar_static_index_html_begin, lumivar_static_index_html_end), kHTML},
       {"styles.css", span(lumivar_static_styles_css_begin, lumivar_static_styles_css_end), kCSS},
-      {"cities.js", span(lumivar_static_cities_js_begin, lumivar_static_cities_js_end), kJS},
+      {"places.bin", span(lumivar_static_places_bin_begin, lumivar_static_places_bin_end), kBinary},
       {"worldmap.js", span(lumivar_static_worldmap_js_begin, lumivar_static_worldmap_js_end), kJS},
       {"app.js", span(lumivar_static_app_js_begin, lumivar_static_app_js_end), kJS},
   }};

@@ -12,7 +12,7 @@ struct StaticFile {
   std::string_view contentType;
 };
 
-/** The stored files in the order Local / Offline Mode copies them: index.html, styles.css, cities.js,
+/** The stored files in the order Local / Offline Mode copies them: index.html, styles.css, places.bin,
  *  worldmap.js, app.js. */
 const std::array<StaticFile, 5>& staticFiles();
 

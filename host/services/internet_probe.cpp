@@ -18,7 +18,7 @@ nlohmann::ordered_json probeResultToJSON(const connectivityProbeResult& r) {
 
 std::vector<ProbeTarget> connectivityProbes() {
   return {
-      {"Windows NCSI", serviceURL(kNCSIService, "/connecttest.txt"), "Microsoft Connect Test"},
+      {"Connectivity check", serviceURL(kNCSIService, "/connecttest.txt"), "Microsoft Connect Test"},
       {"IANA HTTPS", serviceURL(kIANAService, "/help/example-domains"), "Example Domains"},
       {"NOAA SWPC", serviceURL(kNOAAService, "/products/summary/10cm-flux.json"), "\"flux\""},
   };

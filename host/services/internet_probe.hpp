@@ -33,7 +33,7 @@ inline constexpr size_t kProbeBodyCap = 128u << 10;
 inline constexpr const char* kCaptivePortalText =
     "Unexpected response; a captive portal or filtering service may have intercepted the request";
 
-/** The three probes in their fixed order: "Windows NCSI", "IANA HTTPS", "NOAA SWPC". */
+/** The three probes in their fixed order: "Connectivity check", "IANA HTTPS", "NOAA SWPC". */
 std::vector<ProbeTarget> connectivityProbes();
 
 /** Probes one endpoint: a status from 200 to 499 whose trimmed body holds the expected text is online. */

@@ -69,6 +69,21 @@ TEST(OutboundClient, RefusesWhatItCannotSendWithoutSending) {
   EXPECT_EQ(client.send(late).failure, FetchFailure::Timeout);
 }
 
+// The caller's deadline ends a request that gets no answer, long before the client's own 15-s limit
+// (the bound leaves a loaded machine seconds of slack and still tells the two apart).
+TEST(OutboundClient, TheCallersDeadlineEndsAHangingRequest) {
+  testing::HangingListener silent;
+  IntegrationHTTPClient client;
+  ASSERT_GT(client.requestLimit(), seconds(12));
+  OutboundRequest req;
+  req.url = silent.base() + "/never";
+  auto start = steady_clock::now();
+  req.control.deadline = start + milliseconds(300);
+  auto reply = client.send(req);
+  EXPECT_EQ(reply.failure, FetchFailure::Timeout);
+  EXPECT_LT(steady_clock::now() - start, seconds(8));
+}
+
 TEST(ServiceURLs, OverridesKeepOnlySchemeHostAndPort) {
   EXPECT_EQ(normalizeServiceBase(" http://127.0.0.1:8080/some/path?x=1 "), "http://127.0.0.1:8080");
   EXPECT_EQ(normalizeServiceBase("https://mirror.example"), "https://mirror.example");
@@ -137,9 +152,15 @@ TEST(NetworkEvidence, TwoMinuteWindow) {
   }
   EXPECT_EQ(activeInternetEvidence(rt, kNetworkEvidenceWindow, now),
             (std::vector<std::string>{"DX Cluster", "NOAA SWPC"}));
+}
+
+// A contact stamped by the real clock counts at once; kept apart from the fixed moment above, whose
+// two-minute edge the real clock would cross while the test runs.
+TEST(NetworkEvidence, ATouchCountsAtOnce) {
+  appRuntime rt("integration", defaultConfig(), "");
   touchInternetService(rt, "updates");
-  auto labels = activeInternetEvidence(rt, kNetworkEvidenceWindow);
-  EXPECT_EQ(labels, (std::vector<std::string>{"DX Cluster", "Internet probe", "NOAA SWPC", "Update service"}));
+  EXPECT_EQ(activeInternetEvidence(rt, kNetworkEvidenceWindow),
+            (std::vector<std::string>{"Internet probe", "Update service"}));
 }
 
 TEST(Connectivity, OfflineDropsTheCluster) {
@@ -153,8 +174,8 @@ TEST(Connectivity, OfflineDropsTheCluster) {
   EXPECT_FALSE(rt.clusterConnected);
   EXPECT_EQ(rt.clusterLoginState, "offline");
   EXPECT_EQ(rt.clusterLastError, "");
-  markInternetOffline(rt, "Windows NCSI: Connection timed out");
-  EXPECT_EQ(rt.clusterLastError, "Windows NCSI: Connection timed out");
+  markInternetOffline(rt, "Connectivity check: Connection timed out");
+  EXPECT_EQ(rt.clusterLastError, "Connectivity check: Connection timed out");
 }
 
 // Waits (up to a generous bound) for a condition another thread makes true.
@@ -173,9 +194,10 @@ bool eventually(F condition) {
 TEST(Cancellation, ClosedBrowserRequestStopsTheProbes) {
   testing::HangingListener silent;
   appRuntime rt("integration", defaultConfig(), "");
-  std::vector<ProbeTarget> probes = {{"Windows NCSI", silent.base() + "/connecttest.txt", "Microsoft Connect Test"},
-                                     {"IANA HTTPS", silent.base() + "/help/example-domains", "Example Domains"},
-                                     {"NOAA SWPC", silent.base() + "/products/summary/10cm-flux.json", "\"flux\""}};
+  std::vector<ProbeTarget> probes = {
+      {"Connectivity check", silent.base() + "/connecttest.txt", "Microsoft Connect Test"},
+      {"IANA HTTPS", silent.base() + "/help/example-domains", "Example Domains"},
+      {"NOAA SWPC", silent.base() + "/products/summary/10cm-flux.json", "\"flux\""}};
   std::atomic<bool> gone{false};
   std::jthread browser([&] {
     eventually([&] { return silent.accepted() == 3; });

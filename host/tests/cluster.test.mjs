@@ -60,7 +60,9 @@ test('cluster session through the host routes', async () => {
     node.send('Hello K1ABC\r\nDX de W3LPL: 14074.0 JA1ABC FT8 -12 dB 1234Z PM95\r\n');
     const st = await waitFor(async () => {
       const s = await status(host);
-      return s.cluster_login_state === 'operational' && s.events.some((e) => e.type === 'console') && s;
+      // The greeting and the spot arrive together but become events one after the other: wait for both.
+      const spotSeen = s.events.some((e) => e.source === 'dxcluster' && e.type === 'spot');
+      return s.cluster_login_state === 'operational' && s.events.some((e) => e.type === 'console') && spotSeen && s;
     }, 'the spot in the status');
     assert.equal(st.cluster_connected, true);
     const spot = st.events.find((e) => e.source === 'dxcluster' && e.type === 'spot');

@@ -7,7 +7,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, readdirSync, rmSync, openSync, writeSync, closeSync, existsSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, readdirSync, readFileSync, rmSync, openSync, writeSync, closeSync, existsSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { hostBinary } from './helpers/host.mjs';
@@ -33,9 +33,20 @@ function runProbe(home, ...args) {
   return { code: r.status, out: r.stdout.trim(), err: r.stderr };
 }
 
+// Save loops still running: a failed assertion must not leave one saving forever (the test run would
+// never end), so each test kills what it started on every way out.
+const runningLoops = new Set();
+function killLoops() {
+  for (const proc of runningLoops) proc.kill('SIGKILL');
+  runningLoops.clear();
+}
+process.on('exit', killLoops);
+
 /** Starts a save loop; resolves with what the file held at its start once the loop is saving. */
 function startLoop(home, writer, file) {
   const proc = spawn(probe, [writer, file, 'loop'], { env: home.env, stdio: ['ignore', 'pipe', 'pipe'] });
+  runningLoops.add(proc);
+  proc.on('exit', () => runningLoops.delete(proc));
   let out = '';
   const exited = new Promise((resolve) => proc.on('exit', (code, signal) => resolve({ code, signal })));
   const started = new Promise((resolve, reject) => {
@@ -90,6 +101,46 @@ for (const [writer, fileName] of WRITERS) {
           `reads of each); ${interrupted} kills landed inside a save (its temporary file left behind), ` +
           `${backupOnly} between its renames (only ".bak" left)`,
       );
+    } finally {
+      killLoops();
+      rmSync(home.root, { recursive: true, force: true });
+    }
+  });
+
+  test(`${writer}: killed at each rename of a save, the file reads as the old or the new version`, (t) => {
+    if (spawnSync('strace', ['-V']).status !== 0) {
+      t.skip('strace is not installed');
+      return;
+    }
+    const home = scratch();
+    const file = path.join(home.root, 'data', fileName);
+    const trace = path.join(home.root, 'renames.trace');
+    const renames = ['rename', 'renameat', 'renameat2'];
+    try {
+      assert.equal(runProbe(home, writer, file, 'save', '0').out, 'saved');
+      // The renames one save makes over an existing file, in order, as the kernel sees them.
+      spawnSync('strace', ['-f', '-qq', '-o', trace, '-e', `trace=${renames.join(',')}`, probe, writer, file, 'save', '1'], { env: home.env });
+      const calls = readFileSync(trace, 'utf8')
+        .split('\n')
+        .map((line) => line.match(/^(?:\d+\s+)?(rename\w*)\(/)?.[1])
+        .filter(Boolean);
+      assert.ok(calls.length > 0, 'a save renames its new file into place');
+      // Each in turn: back to the old version, then a save killed as it makes that rename. The
+      // moments between two renames are those a random kill rarely hits.
+      const nth = {};
+      for (const name of calls) {
+        nth[name] = (nth[name] ?? 0) + 1;
+        const what = `killed at ${name} number ${nth[name]} of ${calls.join(', ')}`;
+        assert.equal(runProbe(home, writer, file, 'save', '0').out, 'saved', what);
+        const killed = spawnSync(
+          'strace',
+          ['-f', '-qq', '-o', '/dev/null', '-e', `inject=${name}:signal=KILL:when=${nth[name]}`, probe, writer, file, 'save', '1'],
+          { env: home.env, encoding: 'utf8' },
+        );
+        assert.doesNotMatch(killed.stdout, /saved/, `${what}: the save was not cut`);
+        assert.match(runProbe(home, writer, file, 'read').out, /^[01]$/, what);
+        for (const f of leftovers(file)) rmSync(path.join(path.dirname(file), f));
+      }
     } finally {
       rmSync(home.root, { recursive: true, force: true });
     }

@@ -9,6 +9,7 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import { readFileSync, writeFileSync, existsSync, utimesSync } from 'node:fs';
 import path from 'node:path';
 import { makeHome, freePort, startHost, parseResponses, withHost } from './helpers/host.mjs';
+import { waitFor, within, scaled, HANG_MS } from './helpers/wait.mjs';
 
 /** One request over a fresh connection (no keep-alive); resolves with status, body and duration. */
 function get(port, path, { method = 'GET', headers = {}, body } = {}) {
@@ -63,7 +64,7 @@ function rssKiB(pid) {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-test('slow and idle connections never stall the server; slow heads are cut at 8 s; Exit works throughout', { timeout: 90000 }, async () => {
+test('slow and idle connections never stall the server; slow heads are cut at 8 s; Exit works throughout', { timeout: scaled(90000) }, async () => {
   await withHost({}, async (host) => {
     const port = host.port;
     // 64 clients that send one header line every 2 s and never finish their head, beside 440 that
@@ -114,7 +115,33 @@ test('slow and idle connections never stall the server; slow heads are cut at 8 
   });
 });
 
-test('foreign-Host POSTs of 4 MiB are refused without their bodies being kept', { timeout: 60000 }, async () => {
+test('the head time counts from the connection, not from the first byte', { timeout: scaled(90000) }, async () => {
+  await withHost({}, async (host) => {
+    // Clients silent for 6 s that then dribble a head: cut about 8 s after connecting (14 s if the
+    // time counted from their first byte). Few of them, so that no connection cap closes one first.
+    const latecomers = await connectAll(host.port, 4);
+    const start = performance.now();
+    const closed = latecomers.map((sock) => new Promise((resolve) => sock.on('close', () => resolve(performance.now() - start))));
+    let dribble;
+    const begin = setTimeout(() => {
+      for (const sock of latecomers) if (!sock.destroyed) sock.write('GET /api/status HTTP/1.1\r\n');
+      dribble = setInterval(() => {
+        for (const sock of latecomers) if (!sock.destroyed) sock.write('X-Late: y\r\n');
+      }, 1000);
+    }, 6000);
+    try {
+      const cut = await Promise.all(closed.map((p) => Promise.race([p, sleep(30000).then(() => Infinity)])));
+      assert.ok(Math.min(...cut) >= 7500, `a late head was cut after ${Math.min(...cut).toFixed(0)} ms`);
+      assert.ok(Math.max(...cut) < 12500, `a late head lasted ${Math.max(...cut).toFixed(0)} ms from its connection`);
+    } finally {
+      clearTimeout(begin);
+      clearInterval(dribble);
+      for (const sock of latecomers) sock.destroy();
+    }
+  });
+});
+
+test('foreign-Host POSTs of 4 MiB are refused without their bodies being kept', { timeout: scaled(60000) }, async () => {
   await withHost({}, async (host) => {
     const port = host.port;
     const body = Buffer.alloc(4 << 20, 'x');
@@ -137,7 +164,7 @@ test('foreign-Host POSTs of 4 MiB are refused without their bodies being kept', 
   });
 });
 
-test('ten pipelined requests get ten answers in order', { timeout: 60000 }, async () => {
+test('ten pipelined requests get ten answers in order', { timeout: scaled(60000) }, async () => {
   await withHost({}, async (host) => {
     const port = host.port;
     const plan = [
@@ -152,7 +179,7 @@ test('ten pipelined requests get ten answers in order', { timeout: 60000 }, asyn
   });
 });
 
-test('admission is decided from the head: malformed and foreign heads are refused at once and closed', { timeout: 60000 }, async () => {
+test('admission is decided from the head: malformed and foreign heads are refused at once and closed', { timeout: scaled(60000) }, async () => {
   await withHost({}, async (host) => {
     const port = host.port;
     const ours = `Host: 127.0.0.1:${port}\r\n`;
@@ -191,7 +218,7 @@ test('admission is decided from the head: malformed and foreign heads are refuse
   });
 });
 
-test('Range requests get the whole stored file under 200', { timeout: 60000 }, async () => {
+test('Range requests get the whole stored file under 200', { timeout: scaled(60000) }, async () => {
   await withHost({}, async (host) => {
     const whole = readFileSync(new URL('../../build/static/styles.css', import.meta.url), 'latin1');
     for (const range of ['bytes=0-3', 'bytes=-5', 'bytes=0-1,4-7', `bytes=${whole.length + 10}-`]) {
@@ -203,7 +230,7 @@ test('Range requests get the whole stored file under 200', { timeout: 60000 }, a
   });
 });
 
-test('start-up hygiene: a FIFO at the log path does not hang start-up; stale save files are removed', { timeout: 60000 }, async () => {
+test('start-up hygiene: a FIFO at the log path does not hang start-up; stale save files are removed', { timeout: scaled(4 * HANG_MS) }, async () => {
   const home = makeHome();
   try {
     const port = await freePort();
@@ -224,11 +251,12 @@ test('start-up hygiene: a FIFO at the log path does not hang start-up; stale sav
     utimesSync(stale, old, old);
     utimesSync(foreign, old, old);
     const host = startHost(home);
-    const started = await Promise.race([host.ready.then(() => 'ready'), sleep(15000).then(() => 'hung')]);
+    const started = await within(host.ready.then(() => 'ready'), 30000);
     try {
       assert.equal(started, 'ready');
       assert.equal(host.port, port);
-      assert.match(host.stderr, /diagnostic log not used: .*ORVEX_Lumivar\.log/);
+      // The two pipes are not ordered: the warning may reach us after the ready line.
+      await waitFor(() => /diagnostic log not used: .*ORVEX_Lumivar\.log/.test(host.stderr), HANG_MS, 'the warning about the log');
       assert.equal(existsSync(stale), false);
       assert.equal(existsSync(fresh), true);
       assert.equal(existsSync(foreign), true);
@@ -236,7 +264,7 @@ test('start-up hygiene: a FIFO at the log path does not hang start-up; stale sav
       assert.equal(existsSync(running), true);
     } finally {
       host.proc.kill('SIGTERM');
-      const stopped = await Promise.race([host.exited, sleep(8000).then(() => 'still running')]);
+      const stopped = await within(host.exited, 30000);
       if (stopped !== 0) host.proc.kill('SIGKILL');
       assert.equal(stopped, 0);
     }

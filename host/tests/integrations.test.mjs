@@ -83,8 +83,18 @@ test('a multicast group is shared: the host and another listener both get every 
     t.skip('needs a network namespace of its own (unshare -n)');
     return;
   }
-  // The whole exchange runs inside a fresh network namespace whose only interface is its loopback.
-  const child = spawn('unshare', ['-n', 'sh', '-c', `ip link set lo up && exec "${process.execPath}" "${path.join(here, 'helpers', 'multicastShare.mjs')}"`], {
+  // The whole exchange runs inside a fresh network namespace: its loopback, and a veth pair of its own
+  // that carries the default route, as a computer's network card would. A group joined without naming
+  // the loopback would be joined on that card, and the datagrams sent through the loopback would miss it.
+  const network = [
+    'ip link set lo up',
+    'ip link add lvcard0 type veth peer name lvcard1',
+    'ip addr add 198.18.200.1/24 dev lvcard0',
+    'ip link set lvcard0 up',
+    'ip link set lvcard1 up',
+    'ip route add default dev lvcard0',
+  ].join(' && ');
+  const child = spawn('unshare', ['-n', 'sh', '-c', `${network} && exec "${process.execPath}" "${path.join(here, 'helpers', 'multicastShare.mjs')}"`], {
     env: process.env,
     stdio: ['ignore', 'pipe', 'pipe'],
   });
@@ -95,7 +105,8 @@ test('a multicast group is shared: the host and another listener both get every 
   const code = await new Promise((resolve) => child.on('exit', resolve));
   assert.equal(code, 0, `${out}\n${err}`);
   const result = JSON.parse(out.trim().split('\n').pop());
+  assert.equal(result.receivedAlone, true, 'the host got the group on the loopback by itself');
   assert.equal(result.hostStatus, 'receiving');
-  assert.deepEqual(result.hostCalls, ['JA1XYZ', 'JA1XYZ']);
+  assert.deepEqual(result.hostCalls, ['JA1XYZ', 'JA1XYZ', 'JA1XYZ']);
   assert.equal(result.otherReceived, 2);
 });

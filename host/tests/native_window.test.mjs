@@ -6,8 +6,8 @@ import http from 'node:http';
 import { existsSync, readFileSync, realpathSync } from 'node:fs';
 import path from 'node:path';
 import { makeHome, freePort, startHost, hostBinary } from './helpers/host.mjs';
-import { startXvfb } from './helpers/xvfb.mjs';
-import { waitFor } from './helpers/wait.mjs';
+import { startXvfb, absentDisplay } from './helpers/xvfb.mjs';
+import { waitFor, within, scaled, HANG_MS } from './helpers/wait.mjs';
 import { inspectorEnv, inspectableDocuments, evaluateIn } from './helpers/inspector.mjs';
 
 // The diagnostic helpers lie beside the program, and the messages name them by that path.
@@ -42,8 +42,13 @@ async function pageServer(html, { answer = true } = {}) {
   return { server, reports, url: `http://127.0.0.1:${server.address().port}/page`, close: () => server.close() };
 }
 
+// The window gives up on a first navigation after 15 s and shows its diagnostic page instead. A loaded
+// machine can take longer to load the page, so tests that expect the page move that limit out of reach;
+// the test of the time-out sets its own.
+const PATIENT_WINDOW = `navigation=${scaled(HANG_MS)}`;
+
 function nativeHost(home, env = {}) {
-  return startHost(home, { browserMode: 'webview2', env: { DISPLAY: xvfb.display, ...env } });
+  return startHost(home, { browserMode: 'webview2', env: { DISPLAY: xvfb.display, LUMIVAR_TEST_TIMINGS: PATIENT_WINDOW, ...env } });
 }
 
 test('the native window opens on the real server and closes with it', async () => {
@@ -51,7 +56,7 @@ test('the native window opens on the real server and closes with it', async () =
   home.writeConfig({ port: await freePort() });
   const host = nativeHost(home);
   await host.ready;
-  await waitFor(() => /native WebView2 navigation completed successfully: http:\/\/127\.0\.0\.1:\d+\/\?mode=integration/.test(home.readLog()), 20000, 'first navigation');
+  await waitFor(() => /native WebView2 navigation completed successfully: http:\/\/127\.0\.0\.1:\d+\/\?mode=integration/.test(home.readLog()), HANG_MS, 'first navigation');
   host.proc.kill('SIGTERM'); // the shutdown signal closes the window
   assert.equal(await host.exited, 0);
   assert.match(home.readLog(), /native WebView2 operator window closed/);
@@ -85,7 +90,7 @@ async function report(what) { await fetch('/report', { method: 'POST', body: JSO
   const host = nativeHost(home, { LUMIVAR_TEST_WINDOW_URL: page.url });
   try {
     await host.ready;
-    assert.equal(await Promise.race([host.exited, new Promise((r) => setTimeout(() => r('timeout'), 20000))]), 0);
+    assert.equal(await within(host.exited, HANG_MS), 0);
     assert.deepEqual(page.reports[0], { native: true, host: 'webview2', fns: ['function', 'function', 'function'] });
     assert.deepEqual(page.reports[1], {
       still: '/page',
@@ -94,7 +99,7 @@ async function report(what) { await fetch('/report', { method: 'POST', body: JSO
     });
     // The desktop browser is started without waiting for it: its record may come after the exit.
     const opened = () => (existsSync(calls) ? readFileSync(calls, 'utf8').trim().split('\n').sort() : []);
-    await waitFor(() => opened().length >= 2, 15000, 'both external links handed to the desktop');
+    await waitFor(() => opened().length >= 2, HANG_MS, 'both external links handed to the desktop');
     assert.deepEqual(opened(), ['https://127.0.0.2:9/elsewhere', 'mailto:k1abc@127.0.0.1']);
   } finally {
     page.close();
@@ -117,7 +122,7 @@ test('a page that never answers shows the diagnostic page after the time-out', a
     await waitFor(async () => {
       shown = (await inspectableDocuments(inspector)).find((d) => d.title === 'ORVEX Window Diagnostic');
       return shown;
-    }, 30000, 'the diagnostic page');
+    }, HANG_MS, 'the diagnostic page');
     const seen = await evaluateIn(inspector, shown, `({
       blocks: [...document.querySelectorAll('main > *')].map((e) => e.textContent),
       address: document.querySelector('code').textContent,
@@ -150,7 +155,7 @@ test('without a display the native window cannot start, and that is reported', a
   const home = makeHome();
   home.writeConfig({ port: await freePort() });
   // A display that does not exist: the plug-in loads, but the window cannot be created.
-  const host = startHost(home, { browserMode: 'webview2', env: { DISPLAY: ':9999' } });
+  const host = startHost(home, { browserMode: 'webview2', env: { DISPLAY: absentDisplay(home.root) } });
   assert.equal(await host.exited, 0);
   assert.match(host.stderr, /Integration Mode could not start/);
   assert.ok(
@@ -163,8 +168,8 @@ test('without a display the native window cannot start, and that is reported', a
 
 test('Local / Offline Mode opens the copied page in the native window; a stop request closes it', async () => {
   const home = makeHome();
-  const host = startHost(home, { args: ['--offline'], browserMode: 'none', env: { DISPLAY: xvfb.display } });
-  await waitFor(() => /native WebView2 navigation completed successfully: file:\/\/\/.*\/offline-ui-v061\/index\.html\?mode=offline/.test(home.readLog()), 20000, 'offline page');
+  const host = startHost(home, { args: ['--offline'], browserMode: 'none', env: { DISPLAY: xvfb.display, LUMIVAR_TEST_TIMINGS: PATIENT_WINDOW } });
+  await waitFor(() => /native WebView2 navigation completed successfully: file:\/\/\/.*\/offline-ui-v061\/index\.html\?mode=offline/.test(home.readLog()), HANG_MS, 'offline page');
   host.proc.kill('SIGTERM');
   assert.equal(await host.exited, 0);
   assert.match(home.readLog(), /native WebView2 operator window closed/);

@@ -10,8 +10,8 @@ import path from 'node:path';
 import { promisify } from 'node:util';
 import { gunzipSync } from 'node:zlib';
 import { makeHome, freePort, startHost, repoRoot } from './helpers/host.mjs';
-import { startXvfb } from './helpers/xvfb.mjs';
-import { waitFor } from './helpers/wait.mjs';
+import { startXvfb, absentDisplay } from './helpers/xvfb.mjs';
+import { waitFor, scaled, HANG_MS } from './helpers/wait.mjs';
 
 const run = promisify(execFile);
 const buildDir = path.join(repoRoot, 'build');
@@ -86,6 +86,7 @@ test('the package: its files, its computed dependencies, lintian and the desktop
     assert.ok(depends.some((d) => new RegExp(`^${lib} \\(>= [^)]+\\)$`).test(d)), `Depends names ${lib}: ${depends}`);
   }
   assert.ok(depends.includes('xdg-utils'));
+  assert.ok(depends.includes('hamradio-files'), 'the country file comes from hamradio-files');
 
   const icons = ['scalable/apps/lumivar.svg', ...[16, 22, 24, 32, 48, 64, 128, 256].map((s) => `${s}x${s}/apps/lumivar.png`)];
   assert.deepEqual(
@@ -168,12 +169,18 @@ test('under Xvfb the unpacked plug-in opens the native window with the icon of t
   const home = desktopHome();
   home.writeConfig({ port: await freePort() });
   // The unpacked share folder first, as an installed package's /usr/share is for the desktop.
-  const env = { DISPLAY: xvfb.display, XDG_DATA_DIRS: `${path.join(root, 'usr', 'share')}:/usr/share` };
+  // The window's own 15-s limit on its first navigation moved out of reach: a loaded machine may take
+  // longer to load the page, and the package is under test here, not the machine's speed.
+  const env = {
+    DISPLAY: xvfb.display,
+    XDG_DATA_DIRS: `${path.join(root, 'usr', 'share')}:/usr/share`,
+    LUMIVAR_TEST_TIMINGS: `navigation=${scaled(HANG_MS)}`,
+  };
   const host = startHost(home, { binary: program, args: ['--safe'], browserMode: 'webview2', env });
   const log = () => readFileSync(path.join(home.env.XDG_RUNTIME_DIR, 'ORVEX_Lumivar.log'), 'utf8');
   try {
     await host.ready;
-    await waitFor(() => /native WebView2 navigation completed successfully/.test(log()), 30000, 'the first navigation');
+    await waitFor(() => /native WebView2 navigation completed successfully/.test(log()), HANG_MS, 'the first navigation');
     const maps = readFileSync(`/proc/${host.proc.pid}/maps`, 'utf8');
     assert.ok(maps.includes(path.join(realpathSync(helpers), 'lumivar-gui.so')), 'the unpacked plug-in is loaded');
     assert.doesNotMatch(log(), /icon not found|could not load native window icon/);
@@ -203,17 +210,17 @@ test('the diagnostic helpers: the browser launcher, and the messages that name i
     binary: path.join(helpers, 'launch-diagnostic-browser'),
     args: ['--safe'],
     browserMode: undefined,
-    env: { DISPLAY: ':9999' },
+    env: { DISPLAY: absentDisplay(home.root) },
   });
   try {
     await host.ready;
-    await waitFor(() => existsSync(calls), 15000, 'the default browser asked to open the page');
+    await waitFor(() => existsSync(calls), HANG_MS, 'the default browser asked to open the page');
     assert.equal(readFileSync(calls, 'utf8').trim(), host.url);
   } finally {
     await host.stop();
   }
   // Where the native window cannot start, the operator is told the launcher's installed path.
-  const failed = startHost(home, { binary: program, browserMode: 'webview2', env: { DISPLAY: ':9999' } });
+  const failed = startHost(home, { binary: program, browserMode: 'webview2', env: { DISPLAY: absentDisplay(home.root) } });
   assert.equal(await failed.exited, 0);
   assert.ok(
     failed.stderr.includes(`Use ${realpathSync(helpers)}/launch-diagnostic-browser only to collect diagnostics`),

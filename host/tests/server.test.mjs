@@ -4,7 +4,10 @@ import assert from 'node:assert/strict';
 import http from 'node:http';
 import net from 'node:net';
 import { readFileSync, existsSync, statSync } from 'node:fs';
-import { makeHome, freePort, portIsFree, startHost, rawRequest, parseResponses } from './helpers/host.mjs';
+import { makeHome, freePort, portIsFree, startHost, rawRequest, parseResponses, hostBinary } from './helpers/host.mjs';
+import { createLoopbackOnlyNamespace, netnsSkipReason } from './helpers/netns.mjs';
+import { waitFor, HANG_MS } from './helpers/wait.mjs';
+import { absentDisplay } from './helpers/xvfb.mjs';
 
 /** GET (or another method) with headers fetch() would not let us set. */
 function request(port, path, { method = 'GET', headers = {}, body } = {}) {
@@ -80,7 +83,7 @@ test('readiness, version and status replies', async () => {
     const keys = Object.keys(body);
     assert.deepEqual(keys, [...keys].sort());
     assert.deepEqual(keys.sort(), [
-      'active_logger', 'bind', 'cluster_connected', 'cluster_last_error', 'cluster_login_state', 'events', 'gps',
+      'active_logger', 'bind', 'cluster_connected', 'cluster_last_error', 'cluster_login_state', 'cluster_redial_attempt', 'events', 'gps',
       'lan_notice', 'lan_remote_bind', 'lan_remote_ready', 'lan_warning', 'last_contact', 'launch_url', 'local_bind',
       'logger_contacts', 'logger_status', 'mode', 'modules', 'network_evidence',
     ]);
@@ -100,7 +103,7 @@ test('static files come from memory with no-store; unknown paths are 404', async
     assert.equal(index.headers['cache-control'], 'no-store');
     assert.match(index.headers['content-type'], /^text\/html/);
     assert.match(index.body, /<script src="app.js"><\/script>/);
-    for (const [path, type] of [['/app.js', /javascript/], ['/styles.css', /css/], ['/cities.js', /javascript/], ['/worldmap.js', /javascript/]]) {
+    for (const [path, type] of [['/app.js', /javascript/], ['/styles.css', /css/], ['/places.bin', /^application\/octet-stream$/], ['/worldmap.js', /javascript/]]) {
       const res = await request(host.port, path);
       assert.equal(res.status, 200, path);
       assert.match(res.headers['content-type'], type);
@@ -137,14 +140,22 @@ test('requests from other web origins and rebinding host names are refused', asy
 });
 
 test('configured ports outside 1024-65535 use 17835', { concurrency: false }, async (t) => {
-  if (!(await portIsFree(17835))) {
-    t.skip('port 17835 is taken on this machine');
+  // In a namespace of its own the default port is free whatever this machine runs; without the rights
+  // to make one, the test can only run where 17835 happens to be free.
+  const isolated = netnsSkipReason() === '' ? createLoopbackOnlyNamespace() : null;
+  if (!isolated && !(await portIsFree(17835))) {
+    t.skip('port 17835 is taken on this machine and no network namespace can be made');
     return;
   }
-  for (const port of [0, 80, 70000]) {
-    await withHost({ config: { port } }, async (host) => {
-      assert.equal(host.port, 17835, `configured ${port}`);
-    });
+  try {
+    for (const port of [0, 80, 70000]) {
+      const options = isolated ? { binary: 'ip', args: ['netns', 'exec', isolated.ns, hostBinary] } : {};
+      await withHost({ ...options, config: { port } }, async (host) => {
+        assert.equal(host.port, 17835, `configured ${port}`);
+      });
+    }
+  } finally {
+    isolated?.destroy();
   }
 });
 
@@ -174,9 +185,9 @@ test('a second start in the same mode hands over; another mode gets its own serv
     assert.equal(existsSync(calls), false);
 
     // The default browser is opened onto the running instance.
-    const third = startHost(home, { browserMode: 'default_browser', env: { DISPLAY: ':77' } });
+    const third = startHost(home, { browserMode: 'default_browser', env: { DISPLAY: absentDisplay(home.root) } });
     assert.equal(await third.exited, 0);
-    await waitFor(() => existsSync(calls));
+    await waitFor(() => existsSync(calls), HANG_MS, 'the default browser opened');
     assert.equal(readFileSync(calls, 'utf8').trim(), `http://127.0.0.1:${first.port}/?mode=integration`);
 
     // Safe Mode is another mode: it binds a free port of its own.
@@ -288,11 +299,3 @@ test('a failed start is reported on standard error without a desktop, and the ex
   assert.match(home.readLog(), /offline launch failed: /);
   home.cleanup();
 });
-
-async function waitFor(cond, ms = 3000) {
-  const end = Date.now() + ms;
-  while (!cond()) {
-    if (Date.now() > end) throw new Error('condition not met in time');
-    await new Promise((r) => setTimeout(r, 25));
-  }
-}

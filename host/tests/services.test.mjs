@@ -4,6 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { withHost, callHost } from './helpers/host.mjs';
+import { scaled, HANG_MS } from './helpers/wait.mjs';
 import { makeTestCertificate } from './helpers/testCert.mjs';
 import { startStandin, requestsFor } from './standins/httpStandin.mjs';
 import { NOAA_PATHS, noaaRoutes } from './standins/noaaFixtures.mjs';
@@ -22,9 +23,11 @@ test('solar: every NOAA product missing, malformed, slow, huge or cut off still 
     missing: [{ status: 404, body: 'gone' }, /^HTTP 404$/],
     malformed: [{ body: '{"flux": [1, 2' }, /^malformed JSON reply$/],
     slow: [{ hang: true }, /timed out/i],
-    huge: [{ huge: 9 * 2 ** 20 }, /^malformed JSON: reply larger than 8 MiB$/],
     partial: [{ cut: '[{"time_tag":"2024-05-01T20:00:00","fl' }, /./],
   };
+  // The size limit is checked under a request limit far beyond any machine's time to send 9 MiB over
+  // the loopback; the short limit above is for the stand-in that never answers.
+  const sizeFaults = { huge: [{ huge: 9 * 2 ** 20 }, /^malformed JSON: reply larger than 8 MiB$/] };
   const observed = {
     f107: 152,
     kp: 2.33,
@@ -37,39 +40,54 @@ test('solar: every NOAA product missing, malformed, slow, huge or cut off still 
     forecast: false,
   };
   const archiveSSN = { ssn: 133, ssn_date: '2000-04-29', ssn_source: 'NOAA SWPC observed sunspot-number archive' };
+  // Each product failing in each way, the others fine.
+  const checkProductFaults = async (host, faults) => {
+    for (const [name, [reply, errorText]] of Object.entries(faults)) {
+      const check = async (product, expect) => {
+        noaa.routes = { ...fine, ...product };
+        const { status, body } = await solarAt(host);
+        assert.equal(status, 200);
+        expect(body, `${Object.keys(product)} ${name}`);
+      };
+      await check({ [NOAA_PATHS.flux]: reply }, (s, what) => {
+        assert.equal(s.source, 'NOAA SWPC partial data + daily observed SSN', what);
+        assert.deepEqual([s.f107, s.kp, s.ap, s.fallback, s.timestamp], [100, 2.33, 7, true, observed.timestamp], what);
+        assert.match(s.error, /^F10\.7: /, what);
+        assert.match(s.error.slice(7), errorText, what);
+      });
+      await check({ [NOAA_PATHS.kp]: reply }, (s, what) => {
+        assert.equal(s.source, 'NOAA SWPC partial data + daily observed SSN', what);
+        assert.deepEqual([s.f107, s.kp, s.ap, s.fallback, s.timestamp], [152, 2, 7, true, '2024-05-01T20:00:00'], what);
+        assert.match(s.error.slice('Kp/Ap: '.length), errorText, what);
+      });
+      // A daily table that fails in any way hands over to the archive.
+      await check({ [NOAA_PATHS.daily]: reply }, (s, what) => {
+        assert.deepEqual(s, { ...observed, ...archiveSSN }, what);
+      });
+      await check({ [NOAA_PATHS.daily]: { status: 404 }, [NOAA_PATHS.archive]: reply }, (s, what) => {
+        assert.equal(s.source, 'NOAA SWPC observed data', what);
+        assert.equal(s.ssn, undefined, what);
+        assert.equal(s.fallback, undefined, what);
+        assert.match(s.error, /^Daily SSN: /, what);
+        assert.match(s.error.slice('Daily SSN: '.length), errorText, what);
+      });
+    }
+  };
+  // A forecast that fails in any way falls back to observations.
+  const ahead = new Date(Date.now() + 30 * 86400e3);
+  const day = ahead.toISOString().slice(0, 10);
+  const checkForecastFaults = async (host, faults) => {
+    for (const [name, [reply]] of Object.entries(faults)) {
+      noaa.routes = { ...noaaRoutes({ forecastDay: day }), [NOAA_PATHS.forecast]: reply };
+      const { body } = await solarAt(host, ahead.toISOString());
+      assert.equal(body.forecast, false, name);
+      assert.equal(body.f107, 152, name);
+    }
+  };
   try {
     await withHost({ enabled: ['noaa'], env: { LUMIVAR_NOAA_URL: noaa.base, LUMIVAR_TEST_TIMINGS: 'outbound=3000' } }, async (host) => {
       assert.deepEqual((await solarAt(host)).body, observed);
-      for (const [name, [reply, errorText]] of Object.entries(faults)) {
-        const check = async (product, expect) => {
-          noaa.routes = { ...fine, ...product };
-          const { status, body } = await solarAt(host);
-          assert.equal(status, 200);
-          expect(body, `${Object.keys(product)} ${name}`);
-        };
-        await check({ [NOAA_PATHS.flux]: reply }, (s, what) => {
-          assert.equal(s.source, 'NOAA SWPC partial data + daily observed SSN', what);
-          assert.deepEqual([s.f107, s.kp, s.ap, s.fallback, s.timestamp], [100, 2.33, 7, true, observed.timestamp], what);
-          assert.match(s.error, /^F10\.7: /, what);
-          assert.match(s.error.slice(7), errorText, what);
-        });
-        await check({ [NOAA_PATHS.kp]: reply }, (s, what) => {
-          assert.equal(s.source, 'NOAA SWPC partial data + daily observed SSN', what);
-          assert.deepEqual([s.f107, s.kp, s.ap, s.fallback, s.timestamp], [152, 2, 7, true, '2024-05-01T20:00:00'], what);
-          assert.match(s.error.slice('Kp/Ap: '.length), errorText, what);
-        });
-        // A daily table that fails in any way hands over to the archive.
-        await check({ [NOAA_PATHS.daily]: reply }, (s, what) => {
-          assert.deepEqual(s, { ...observed, ...archiveSSN }, what);
-        });
-        await check({ [NOAA_PATHS.daily]: { status: 404 }, [NOAA_PATHS.archive]: reply }, (s, what) => {
-          assert.equal(s.source, 'NOAA SWPC observed data', what);
-          assert.equal(s.ssn, undefined, what);
-          assert.equal(s.fallback, undefined, what);
-          assert.match(s.error, /^Daily SSN: /, what);
-          assert.match(s.error.slice('Daily SSN: '.length), errorText, what);
-        });
-      }
+      await checkProductFaults(host, faults);
 
       // Nothing reachable: the conservative record for the requested moment, naming all three failures.
       noaa.routes = {};
@@ -86,8 +104,6 @@ test('solar: every NOAA product missing, malformed, slow, huge or cut off still 
       });
 
       // A date a month ahead comes from the forecast; a forecast that fails falls back to observations.
-      const ahead = new Date(Date.now() + 30 * 86400e3);
-      const day = ahead.toISOString().slice(0, 10);
       noaa.routes = noaaRoutes({ forecastDay: day });
       const { body: forecast } = await solarAt(host, ahead.toISOString());
       assert.deepEqual(forecast, {
@@ -98,12 +114,7 @@ test('solar: every NOAA product missing, malformed, slow, huge or cut off still 
         timestamp: '2024-05-01T00:00:00Z',
         forecast: true,
       });
-      for (const [name, [reply]] of Object.entries(faults)) {
-        noaa.routes = { ...noaaRoutes({ forecastDay: day }), [NOAA_PATHS.forecast]: reply };
-        const { body } = await solarAt(host, ahead.toISOString());
-        assert.equal(body.forecast, false, name);
-        assert.equal(body.f107, 152, name);
-      }
+      await checkForecastFaults(host, faults);
 
       const asked = requestsFor(noaa, NOAA_PATHS.flux)[0];
       assert.equal(asked.headers['user-agent'], USER_AGENT);
@@ -111,6 +122,10 @@ test('solar: every NOAA product missing, malformed, slow, huge or cut off still 
       const status = (await call(host, '/api/status')).body;
       assert.ok(status.last_contact.noaa);
       assert.ok(status.network_evidence.includes('NOAA SWPC'));
+    });
+    await withHost({ enabled: ['noaa'], env: { LUMIVAR_NOAA_URL: noaa.base, LUMIVAR_TEST_TIMINGS: `outbound=${scaled(HANG_MS)}` } }, async (host) => {
+      await checkProductFaults(host, sizeFaults);
+      await checkForecastFaults(host, sizeFaults);
     });
   } finally {
     await noaa.close();
@@ -199,9 +214,9 @@ test('connectivity: online, captive portal, provider only, offline and back', as
     await withHost({ enabled: ['noaa'], env }, async (host) => {
       const check = async () => (await call(host, '/api/connectivity')).body;
       let r = await check();
-      assert.deepEqual([r.online, r.provider_online, r.service, r.warning], [true, true, 'Windows NCSI', '']);
+      assert.deepEqual([r.online, r.provider_online, r.service, r.warning], [true, true, 'Connectivity check', '']);
       assert.deepEqual(r.probes.map((p) => [p.service, p.endpoint, p.online, p.status]), [
-        ['Windows NCSI', `${probes.base}/connecttest.txt`, true, 200],
+        ['Connectivity check', `${probes.base}/connecttest.txt`, true, 200],
         ['IANA HTTPS', `${probes.base}/help/example-domains`, true, 200],
         ['NOAA SWPC', `${probes.base}${NOAA_PATHS.flux}`, true, 200],
       ]);
@@ -218,14 +233,14 @@ test('connectivity: online, captive portal, provider only, offline and back', as
 
       probes.routes = { '/connecttest.txt': probeRoutes['/connecttest.txt'] };
       r = await check();
-      assert.deepEqual([r.online, r.provider_online, r.service], [true, false, 'Windows NCSI']);
+      assert.deepEqual([r.online, r.provider_online, r.service], [true, false, 'Connectivity check']);
       assert.equal(r.warning, 'General internet access is available, but NOAA SWPC did not respond to the current probe.');
 
       // A captive portal answers the plain-HTTP probe with its own page while the others never answer.
       probes.routes = { '/connecttest.txt': { type: 'text/html', body: '<html>Sign in to the hotel network</html>' }, '/help/example-domains': { hang: true }, [NOAA_PATHS.flux]: { hang: true } };
       r = await check();
       assert.deepEqual([r.online, r.provider_online, r.service], [false, false, 'Internet']);
-      assert.equal(r.error, `Windows NCSI: ${CAPTIVE}; IANA HTTPS: Connection timed out; NOAA SWPC: Connection timed out`);
+      assert.equal(r.error, `Connectivity check: ${CAPTIVE}; IANA HTTPS: Connection timed out; NOAA SWPC: Connection timed out`);
       let status = (await call(host, '/api/status')).body;
       assert.equal(status.cluster_login_state, 'offline');
       assert.equal(status.cluster_last_error, r.error);
@@ -237,7 +252,7 @@ test('connectivity: online, captive portal, provider only, offline and back', as
       await probes.close();
       r = await check();
       assert.equal(r.online, false);
-      assert.deepEqual(r.error.split('; ').map((e) => e.split(':')[0]), ['Windows NCSI', 'IANA HTTPS', 'NOAA SWPC']);
+      assert.deepEqual(r.error.split('; ').map((e) => e.split(':')[0]), ['Connectivity check', 'IANA HTTPS', 'NOAA SWPC']);
       await probes.reopen();
       probes.routes = probeRoutes;
       r = await check();
@@ -245,7 +260,7 @@ test('connectivity: online, captive portal, provider only, offline and back', as
       status = (await call(host, '/api/status')).body;
       assert.ok(status.network_evidence.includes('Internet probe'));
       const ok = status.events.filter((e) => e.type === 'connectivity_ok').at(-1);
-      assert.deepEqual(ok.data, { latency_ms: r.latency_ms, provider_online: true, service: 'Windows NCSI' });
+      assert.deepEqual(ok.data, { latency_ms: r.latency_ms, provider_online: true, service: 'Connectivity check' });
 
       assert.deepEqual(await call(host, '/api/connectivity', { method: 'POST' }), { status: 405, body: 'GET required\n' });
     });

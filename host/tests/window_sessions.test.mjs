@@ -4,7 +4,8 @@ import assert from 'node:assert/strict';
 import { existsSync, readFileSync, statSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { makeHome, freePort, startHost, portIsFree } from './helpers/host.mjs';
-import { waitFor, within } from './helpers/wait.mjs';
+import { waitFor, within, scaled, HANG_MS } from './helpers/wait.mjs';
+import { absentDisplay } from './helpers/xvfb.mjs';
 
 /**
  * Injected timings (milliseconds). Each test shortens only the rules it is about and leaves the others
@@ -25,7 +26,7 @@ async function managedHost(testTimings = timings()) {
   const home = makeHome();
   home.fakeProgram('xdg-open'); // the "browser" opens nothing: sessions come from the test
   home.writeConfig({ port: await freePort() });
-  const host = startHost(home, { browserMode: 'default_browser', env: { DISPLAY: ':77', LUMIVAR_TEST_TIMINGS: testTimings } });
+  const host = startHost(home, { browserMode: 'default_browser', env: { DISPLAY: absentDisplay(home.root), LUMIVAR_TEST_TIMINGS: testTimings } });
   await host.ready;
   return { home, host };
 }
@@ -78,6 +79,30 @@ test('closing the last window stops the server after the grace; a reload or a se
     assert.equal(await within(host.exited, EXIT_MS), 0);
     assert.ok(Date.now() - closedAt >= 550, 'waited for the grace');
     assert.match(home.readLog(), /last local operator window closed; stopping integration server/);
+  } finally {
+    await host.stop();
+    home.cleanup();
+  }
+});
+
+test('a close timer armed before the window came back never stops the server', async () => {
+  // Close, reopen, close again halfway through the first close's grace, reopen a quarter-grace after
+  // it ended: the first timer then finds the table empty, but it belongs to an older generation of the
+  // table and must not fire; the second finds the window back. The margins are a quarter grace each.
+  const grace = scaled(4000);
+  const { home, host } = await managedHost(timings({ grace }));
+  const sleepUntil = (t) => new Promise((r) => setTimeout(r, Math.max(0, t - Date.now())));
+  try {
+    await post(host.base, '/api/window/open', { id: 'window-gen' });
+    await post(host.base, '/api/window/close', { id: 'window-gen' });
+    const firstClose = Date.now();
+    await post(host.base, '/api/window/open', { id: 'window-gen' });
+    await sleepUntil(firstClose + grace / 2);
+    await post(host.base, '/api/window/close', { id: 'window-gen' });
+    await sleepUntil(firstClose + grace * 1.25);
+    await post(host.base, '/api/window/open', { id: 'window-gen' });
+    assert.equal(await within(host.exited, 8000), 'still running');
+    assert.doesNotMatch(home.readLog(), /last local operator window closed/);
   } finally {
     await host.stop();
     home.cleanup();
@@ -168,12 +193,16 @@ test('Local / Offline Mode copies the application and opens it from disk by a pr
   const local = path.join(home.root, 'My Radio #1 100%');
   mkdirSync(local);
   const calls = home.fakeProgram('chromium');
-  const host = startHost(home, { args: ['--offline'], browserMode: 'edge_app', env: { LOCALAPPDATA: local, DISPLAY: ':77' } });
+  const host = startHost(home, { args: ['--offline'], browserMode: 'edge_app', env: { LOCALAPPDATA: local, DISPLAY: absentDisplay(home.root) } });
   assert.equal(await host.exited, 0);
   const folder = path.join(local, 'ORVEXLumivar', 'offline-ui-v061');
-  for (const name of ['index.html', 'styles.css', 'cities.js', 'worldmap.js', 'app.js']) {
+  for (const name of ['index.html', 'styles.css', 'places.bin', 'places.js', 'worldmap.js', 'app.js']) {
     assert.equal(statSync(path.join(folder, name)).mode & 0o777, 0o644, name);
   }
+  // The page opened from disk cannot fetch places.bin; places.js carries the same bytes as a script.
+  const script = readFileSync(path.join(folder, 'places.js'), 'utf8');
+  const base64 = script.match(/^window\.ORVEX_PLACE_BYTES = "([A-Za-z0-9+/=]*)";$/m)?.[1];
+  assert.ok(Buffer.from(base64 ?? '', 'base64').equals(readFileSync(path.join(folder, 'places.bin'))));
   const args = readFileSync(calls, 'utf8').trim();
   const url = `file://${encodeURI(folder).replace(/#/g, '%23')}/index.html?mode=offline`;
   assert.ok(args.startsWith(`--app=${url} `), args);
@@ -182,12 +211,12 @@ test('Local / Offline Mode copies the application and opens it from disk by a pr
 });
 
 test('browser mode none: the session table is capped and silent sessions are swept', async () => {
-  const home = makeHome();
-  home.writeConfig({ port: await freePort() });
-  const host = startHost(home, { env: { LUMIVAR_TEST_TIMINGS: 'sweep=100,stale=2000' } });
+  // The cap: a stale time far beyond the burst, so that no session can be swept while the table fills.
+  const capped = makeHome();
+  capped.writeConfig({ port: await freePort() });
+  const host = startHost(capped, { env: { LUMIVAR_TEST_TIMINGS: 'sweep=100,stale=3600000' } });
   await host.ready;
   try {
-    // Many pages at once never grow the table past its cap.
     let most = 0;
     for (let batch = 0; batch < 6; batch++) {
       const replies = await Promise.all(
@@ -196,17 +225,31 @@ test('browser mode none: the session table is capped and silent sessions are swe
       for (const r of replies) most = Math.max(most, JSON.parse(r.text).local_windows);
     }
     assert.equal(most, 256);
-    // Silent sessions go after the stale time; a page that keeps pinging stays, alone.
-    let live = 0;
-    const end = Date.now() + 15000;
-    do {
-      await new Promise((r) => setTimeout(r, 200));
-      live = JSON.parse((await post(host.base, '/api/window/ping', { id: 'window-keeper' })).text).local_windows;
-    } while (live !== 1 && Date.now() < end);
-    assert.equal(live, 1);
-    assert.equal(await within(host.exited, 300), 'still running');
+    // A full table gives up its oldest session for a new one.
+    assert.equal(JSON.parse((await post(host.base, '/api/window/ping', { id: 'window-late' })).text).local_windows, 256);
   } finally {
     await host.stop();
-    home.cleanup();
+    capped.cleanup();
+  }
+
+  // The sweep: silent sessions go after the stale time, however long the test takes to notice; a page
+  // that keeps pinging stays (a ping also brings back a session the sweep took), and the server stays up.
+  const swept = makeHome();
+  swept.writeConfig({ port: await freePort() });
+  const sweeper = startHost(swept, { env: { LUMIVAR_TEST_TIMINGS: 'sweep=100,stale=1000' } });
+  await sweeper.ready;
+  try {
+    for (const id of ['window-silent-1', 'window-silent-2', 'window-silent-3']) {
+      await post(sweeper.base, '/api/window/open', { id });
+    }
+    let live = 0;
+    await waitFor(async () => {
+      live = JSON.parse((await post(sweeper.base, '/api/window/ping', { id: 'window-keeper' })).text).local_windows;
+      return live === 1;
+    }, HANG_MS, 'the silent sessions swept', 200);
+    assert.equal(sweeper.code, null, 'the server without managed shutdown is still running');
+  } finally {
+    await sweeper.stop();
+    swept.cleanup();
   }
 });

@@ -24,9 +24,9 @@ const inputs = [...generatorSources, 'web/src/places/normalizePlace.js', 'packag
 /** The generated files, each with the inputs it depends on (paths relative to the repository). */
 export const GENERATED = [
   {
-    output: 'cities.js',
-    inputs,
-    run: async (file) => (await import('./buildCities.mjs')).writeCities(file),
+    output: 'places.bin',
+    inputs: [...inputs, 'web/src/places/placeFormat.js'],
+    run: async (file) => (await import('./buildPlaces.mjs')).writePlaces(file),
   },
   {
     output: 'worldmap.js',

@@ -107,6 +107,9 @@ test('an export imports back to the same antennas, and each further import renam
   library[3].gain_override_dbi = 2.2;
   const text = antennaExportText(library);
   assert.deepEqual(parseAntennaJSON(text, 'ORVEX_Lumivar_Antennas.json'), library);
+  // A loop keeps its shape and its orientation apart (the examples hold no loop).
+  const loop = { ...library[3], name: '40 m Vertical Delta Loop', antenna_type: 'Loop', loop_shape: 'Delta', loop_orientation: 'Vertical' };
+  assert.deepEqual(parseAntennaJSON(antennaExportText([loop]), 'loop.json'), [loop]);
 
   const first = appendImportedAntennas(library, parseAntennaJSON(text, 'ORVEX_Lumivar_Antennas.json'));
   const second = appendImportedAntennas(library, parseAntennaJSON(text, 'ORVEX_Lumivar_Antennas.json'));

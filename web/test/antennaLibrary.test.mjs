@@ -38,32 +38,12 @@ test('a new antenna from the editor', () => {
   assert.throws(() => antennaFromForm(form({ name: '  ' })), { message: 'Enter an antenna name.' });
   assert.throws(() => antennaFromForm(form({ bands: '2m, 70cm' })), { message: 'Enter at least one supported band.' });
   assert.throws(() => antennaFromForm(form({ gain_by_band: '20=6' })), { message: 'gain must use band:value, for example 20:6.0.' });
-  assert.throws(() => antennaFromForm(form({ loss_by_band: '40:-1' })), { message: 'Invalid feedline loss for 40 m.' });
+  assert.throws(() => antennaFromForm(form({ loss_by_band: '40:-1' })), {
+    message: 'Feedline loss for 40 m must be from 0 to 30 dB (got “-1”).',
+    field: 'loss_by_band',
+  });
   // Names need not be unique.
   assert.equal(antennaFromForm(form({ name: 'Test' })).name, 'Test');
-});
-
-test('numeric fields given anything keep their documented value', () => {
-  // field → [[typed, stored], ...]
-  const table = {
-    elements: [['', 0], ['abc', 0], ['-5', 0], ['3.6', 4], ['1e400', 0], ['NaN', 0]],
-    height_agl_ft: [['', 0], ['abc', 20], ['-5', 0], ['1e400', 20], ['35.5', 35.5]],
-    site_elevation_asl_ft: [['', 0], ['abc', 0], ['-5', -5], ['1e400', 0]],
-    orientation_deg: [['', 0], ['abc', 0], ['-90', 270], ['725', 5], ['360', 0], ['-0', 0], ['1e400', 0]],
-    power_w: [['', 0.001], ['0', 0.001], ['abc', 100], ['-5', 0.001], ['1e400', 100], ['1500', 1500]],
-    feedline_loss_db: [['', 0], ['abc', 0], ['-5', 0], ['1e400', 0], ['1.25', 1.25]],
-    gain_override_dbi: [['', null], ['  ', null], ['abc', null], ['1e400', null], ['-3.5', -3.5], ['0', 0]],
-  };
-  for (const [field, cases] of Object.entries(table)) {
-    for (const [typed, stored] of cases) {
-      const a = antennaFromForm(form({ [field]: typed }));
-      assert.ok(Object.is(a[field], stored), `${field} ${JSON.stringify(typed)} gave ${a[field]}`);
-    }
-  }
-  // A huge but finite number stays finite everywhere.
-  const huge = antennaFromForm(form({ elements: '1e308', height_agl_ft: '1e308', orientation_deg: '1e308', power_w: '1e308' }));
-  for (const key of ['elements', 'height_agl_ft', 'orientation_deg', 'power_w']) assert.ok(Number.isFinite(huge[key]), key);
-  assert.ok(huge.orientation_deg >= 0 && huge.orientation_deg < 360);
 });
 
 test('editing keeps what the editor does not show', () => {
@@ -230,8 +210,8 @@ test('the DX setup editor', () => {
   const failures = [
     [{ name: '' }, 'Enter a setup name.'],
     [{ name: 'x', gain_by_band: '20=5' }, 'band-specific gain must use band:value, for example 20:6.0.'],
-    [{ name: 'x', gain_by_band: '12:-101' }, 'Invalid band-specific gain for 12 m.'],
-    [{ name: 'x', loss_by_band: '20:-1' }, 'Invalid band-specific loss for 20 m.'],
+    [{ name: 'x', gain_by_band: '12:-101' }, 'Band-specific gain for 12 m must be from -30 to 30 dBi (got “-101”).'],
+    [{ name: 'x', loss_by_band: '20:-1' }, 'Band-specific loss for 20 m must be from 0 to 30 dB (got “-1”).'],
   ];
   for (const [fields, message] of failures) {
     assert.throws(() => dxSetupFromForm({ ...dxSetupForm(null), ...fields }, null, 'id'), { message });

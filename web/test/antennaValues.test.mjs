@@ -27,7 +27,7 @@ test('bands from text', () => {
 
 test('per-band values', () => {
   assert.deepEqual(parseBandGain('20:6.0; 15:7,10:8'), { 20: 6, 15: 7, 10: 8 });
-  assert.deepEqual(parseBandGain('12:-100'), { 12: -100 });
+  assert.deepEqual(parseBandGain('12:-30'), { 12: -30 });
   assert.deepEqual(parseBandGain(''), {});
   assert.deepEqual(parseBandGain(' ; , '), {});
   assert.deepEqual(parseBandGain('20:1, 20m: 2'), { 20: 2 }, 'a later entry for the same band wins');
@@ -37,13 +37,14 @@ test('per-band values', () => {
   const failures = [
     [() => parseBandGain('20=6'), 'gain must use band:value, for example 20:6.0.'],
     [() => parseBandGain('20:6, 15'), 'gain must use band:value, for example 20:6.0.'],
-    [() => parseBandGain('12:-101'), 'Invalid gain for 12 m.'],
-    [() => parseBandGain('20:abc'), 'Invalid gain for 20 m.'],
-    [() => parseBandGain('20:'), 'Invalid gain for 20 m.'],
-    [() => parseBandGain('20:1e400'), 'Invalid gain for 20 m.'],
+    [() => parseBandGain('12:-31'), 'Gain for 12 m must be from -30 to 30 dBi (got “-31”).'],
+    [() => parseBandGain('20:abc'), 'Gain for 20 m must be from -30 to 30 dBi (got “abc”).'],
+    [() => parseBandGain('20:'), 'Gain for 20 m must be from -30 to 30 dBi (got nothing).'],
+    [() => parseBandGain('20:1e400'), 'Gain for 20 m must be from -30 to 30 dBi (got “1e400”).'],
     [() => parseBandGain('2m:5'), 'Unsupported band in gain: 2m'],
-    [() => parseBandLoss('20:-0.1'), 'Invalid feedline loss for 20 m.'],
-    [() => parseBandValueMap('40:-1', 0, 'band-specific loss'), 'Invalid band-specific loss for 40 m.'],
+    [() => parseBandLoss('20:-0.1'), 'Feedline loss for 20 m must be from 0 to 30 dB (got “-0.1”).'],
+    [() => parseBandLoss('20:50'), 'Feedline loss for 20 m must be from 0 to 30 dB (got “50”).'],
+    [() => parseBandValueMap('40:-1', 'feedline_loss_db', 'band-specific loss'), 'Band-specific loss for 40 m must be from 0 to 30 dB (got “-1”).'],
   ];
   for (const [fn, message] of failures) assert.throws(fn, { message });
 });

@@ -4,7 +4,7 @@
 import { before, beforeEach, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import vm from 'node:vm';
+import { decodePlaceDatabase } from '../src/places/placeFormat.js';
 import { EARTH_RADIUS_MILES } from '../src/geo/earth.js';
 import { callbookGeographyWarnings } from '../src/callbook/geographyWarnings.js';
 import { setEnrichmentTarget } from '../src/callbook/enrichmentTargets.js';
@@ -161,9 +161,7 @@ describe('nearest place', () => {
 describe('indexes agree with the plain scans on the real database', () => {
   let records;
   before(() => {
-    const sandbox = { window: {} };
-    vm.runInNewContext(readFileSync(new URL('../data/out/cities.js', import.meta.url), 'utf8'), sandbox);
-    records = sandbox.window.ORVEX_CITY_DATA.records;
+    records = decodePlaceDatabase(readFileSync(new URL('../data/out/places.bin', import.meta.url))).records;
   });
 
   test('nearest place for points everywhere, at every radius', () => {

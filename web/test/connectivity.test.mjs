@@ -95,10 +95,10 @@ test('no internet module: the local-only line, and no probe is sent', async () =
 
 test('probe replies on the status line', async () => {
   const cases = [
-    [{ online: true, provider_online: false, warning: '', service: 'Windows NCSI', latency_ms: 12 },
-      'Online — Windows NCSI confirmed connectivity. General internet access is available, but NOAA SWPC is unavailable.', 'online-warn'],
+    [{ online: true, provider_online: false, warning: '', service: 'Connectivity check', latency_ms: 12 },
+      'Online — Connectivity check confirmed connectivity. General internet access is available, but NOAA SWPC is unavailable.', 'online-warn'],
     [{ online: true, provider_online: true, warning: '', service: 'NOAA SWPC', latency_ms: 40 }, 'Online — NOAA SWPC responded in 40 ms.', 'good'],
-    [{ online: false, error: 'Windows NCSI: Connection timed out' }, 'Offline — Windows NCSI: Connection timed out.', 'bad'],
+    [{ online: false, error: 'Connectivity check: Connection timed out' }, 'Offline — Connectivity check: Connection timed out.', 'bad'],
   ];
   for (const [body, text, kind] of cases) {
     stubHost({ '/api/connectivity': { body }, '/api/callbook/connect': { body: { status: { connected: true } } } });

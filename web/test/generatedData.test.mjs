@@ -4,6 +4,10 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import vm from 'node:vm';
 import { normalizePlace } from '../src/places/normalizePlace.js';
+import { decodePlaceDatabase } from '../src/places/placeFormat.js';
+import { createPlaceSearch } from '../src/places/placeSearch.js';
+import { searchOfflineCitiesFullScan } from '../src/places/searchReference.js';
+import { generatePlaces } from '../data/buildPlaces.mjs';
 import { assertMapShapes } from './helpers/mapShapes.mjs';
 
 const dir = new URL('../../build/static/', import.meta.url);
@@ -15,9 +19,9 @@ function load(name) {
   return sandbox.window;
 }
 
-const cities = load('cities.js').ORVEX_CITY_DATA;
+const cities = decodePlaceDatabase(readFileSync(new URL('places.bin', dir)));
 
-test('cities.js is the generated database, not the empty placeholder', () => {
+test('places.bin is the generated database, not the empty placeholder', () => {
   assert.equal(cities.source, 'GeoNames cities1000');
   assert.equal(cities.license, 'CC BY 4.0');
   assert.match(cities.snapshot, /^\d{4}-\d{2}-\d{2}$/);
@@ -65,6 +69,22 @@ test('known places carry their division and country aliases', () => {
   assert.equal(us.length, 7);
   assert.equal(uk.length, 11);
   assert.ok(['england', 'scotland', 'wales', 'uk', 'gbr'].every((a) => uk.includes(a)));
+});
+
+test('the file holds every place of the GeoNames extract exactly as the generator made it, so every search answers alike', async () => {
+  // The records as the earlier script form held them: JSON text of each generated record.
+  const { records } = await generatePlaces();
+  const asScript = JSON.parse(JSON.stringify(records));
+  assert.equal(cities.records.length, asScript.length);
+  for (let i = 0; i < asScript.length; i += 1) {
+    // Compared value by value (numbers by identity), one record at a time so a failure names it.
+    if (!cities.records[i].every((v, k) => Object.is(v, asScript[i][k]))) assert.deepEqual(cities.records[i], asScript[i], `record ${i}`);
+  }
+  const search = createPlaceSearch(cities.records);
+  search.buildFor();
+  for (const text of ['Paris', 'sa', 'Silsbee TX', 'Sao Paulo Brazil', 'münchen', 'st john', 'Kyiv', 'london england']) {
+    assert.deepEqual(search.search(text), searchOfflineCitiesFullScan(asScript, text), text);
+  }
 });
 
 test('worldmap.js holds land and coastlines cut at ±180 and rounded to 0.01°', () => {

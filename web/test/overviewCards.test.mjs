@@ -35,7 +35,7 @@ test('My Station and the Path Summary', () => {
   assert.equal(stationTexts({ ...st, origin: { ...st.origin, label: 'em20' } }).place, '—');
   assert.deepEqual(stationTexts(workspace()), { call: 'MY STATION', place: '—', grid: '—', coords: '—' });
 
-  const t = pathSummaryTexts(st, '15');
+  const t = pathSummaryTexts(st);
   assert.equal(t.route, 'K5ABC  →  DL1XYZ');
   assert.equal(t.grids, 'EM20  →  JN58');
   assert.match(t.distance, /^\d+ mi$/);
@@ -43,26 +43,43 @@ test('My Station and the Path Summary', () => {
   assert.match(t.midpoint, /^\d+\.\d° N · \d+\.\d° W$/);
   assert.equal(t.midGrid.length, 4);
   assert.deepEqual([t.bestBand, t.bestDetail, t.bestWindow], ['20m', '14.175 MHz · Good', '2025-06-21 09:00–13:00 UTC']);
-  // The quick band's result is the focus; an antenna not in the library has no pointing difference.
-  assert.deepEqual([t.antenna, t.scoreOf, t.selected, t.pointing], ['Wire', '64/100', 'Good · 15 m selected', '—']);
-  // No result on the quick band: the first result; 350° against a 40° path is 50° off.
-  const first = pathSummaryTexts(st, '6');
-  assert.deepEqual([first.antenna, first.takeoff, first.gain, first.displayBearing, first.pointing], ['Beam', '4.9°', '6.5 dBi', '40°', '50°']);
+  // One result per card: every row describes the best result (never the quick band's beside it);
+  // 350° against a 40° path is 50° off.
+  assert.deepEqual([t.antenna, t.scoreOf, t.selected], ['Beam', '72/100', 'Good · best result, 20 m']);
+  assert.deepEqual([t.takeoff, t.gain, t.displayBearing, t.pointing], ['4.9°', '6.5 dBi', '40°', '50°']);
+  // An antenna not in the library has no pointing difference.
+  assert.equal(pathSummaryTexts({ ...st, results: [st.results[1]] }).pointing, '—');
 
   st.settings.path_mode = 'Compare both';
   st.settings.bearing_reference = 'Magnetic';
-  const both = pathSummaryTexts(st, '20');
+  const both = pathSummaryTexts(st);
   assert.match(both.distance, /^\d+ \/ \d+ mi$/);
   assert.match(both.bearing, /^\d+° \/ \d+° magnetic$/);
-  assert.equal(pathSummaryTexts(workspace(), '20').distance, '—');
+  assert.equal(pathSummaryTexts(workspace()).distance, '—');
+
+  // The figures themselves: Silsbee to JN58 is 5305 mi at 41° true the short way, 19596 mi at 221° the
+  // long way; a declination of 10° east turns a true bearing into one 10° less on the compass.
+  const cases = [
+    ['Short path', 'True', '5305 mi', '41° true'],
+    ['Short path', 'Magnetic', '5305 mi', '31° magnetic'],
+    ['Long path', 'True', '19596 mi', '221° true'],
+    ['Long path', 'Magnetic', '19596 mi', '211° magnetic'],
+    ['Compare both', 'True', '5305 / 19596 mi', '41° / 221° true'],
+    ['Compare both', 'Magnetic', '5305 / 19596 mi', '31° / 211° magnetic'],
+  ];
+  for (const [mode, reference, distance, bearing] of cases) {
+    Object.assign(st.settings, { path_mode: mode, bearing_reference: reference, magnetic_declination_deg: 10 });
+    const shown = pathSummaryTexts(st);
+    assert.deepEqual([shown.distance, shown.bearing], [distance, bearing], `${mode}, ${reference}`);
+  }
 });
 
 test('Solar, Best Bands, Recent Analyses and the footer line', () => {
   assert.deepEqual(
-    solarTexts({ f107: 151.4, kp: 2.33, ap: 8, ssn: 121, ssn_date: '2025-06-20', timestamp: '2025-06-21T14:07:59Z', source: 'NOAA SWPC' }),
-    { f107: '151', kp: '2.3', ap: '8', ssn: '121', ssnTitle: 'NOAA SWPC daily observed SSN · 2025-06-20', updated: 'Updated 2025-06-21 14:07 UTC · SSN 2025-06-20' },
+    solarTexts({ f107: 151.4, kp: 2.33, ap: 8, ssn: 121, ssn_date: '2025-06-20', timestamp: '2025-06-21T14:07:59Z', source: 'NOAA SWPC' }, Date.UTC(2025, 5, 21, 16, 10)),
+    { f107: '151', kp: '2.3', ap: '8', ssn: '121', ssnTitle: 'NOAA SWPC daily observed SSN · 2025-06-20', updated: 'NOAA SWPC 14:07 UTC · 2 h 2 min old · SSN 2025-06-20' },
   );
-  assert.equal(solarTexts({ f107: 100, kp: 2, ap: 7, source: 'Offline baseline', timestamp: '' }).updated, 'Offline baseline');
+  assert.equal(solarTexts({ f107: 100, kp: 2, ap: 7, source: 'Offline baseline', timestamp: '' }).updated, 'baseline — no NOAA data');
   assert.deepEqual(solarTexts(null), { f107: '—', kp: '—', ap: '—', ssn: '—', ssnTitle: 'Daily observed SSN unavailable', updated: 'Conditions not loaded' });
 
   const many = ['160', '80', '60', '40', '30', '20', '17', '15', '12', '10', '6'].map((b, i) => result(b, 10 + i * 5));

@@ -68,9 +68,14 @@ test('the status strip', () => {
     [{ probeOnline: null, gpsPortableActive: true }, 'Manual', 'Tracking', 'Checking', 'Idle', null, false],
     [{ mode: 'lan', status: { lan_remote_ready: true } }, 'Manual', 'Inactive', 'Idle', 'Idle', true, true],
     [{ mode: 'integration', status: { lan_remote_ready: true } }, 'Manual', 'Inactive', 'Idle', 'Idle', true, false],
+    // Services switched off settle at "Off" and an unlit Internet light, even before any check answered.
+    [{ modules: {}, probeOnline: null }, 'Manual', 'Inactive', 'Off', 'Off', false, false],
+    [{ modules: on('noaa'), probeOnline: null }, 'Manual', 'Inactive', 'Off', 'Off', null, false],
+    [{ modules: {}, mode: 'safe', probeOnline: null }, 'Manual', 'Inactive', 'Disabled', 'Disabled', false, false],
   ];
+  const services = { modules: { ...on('qrz'), ...on('hamqth'), ...on('dxcluster'), ...on('noaa') } };
   for (const [change, logger, gps, callbook, cluster, internet, lan] of cases) {
-    const t = statusStripTexts(ctx(change));
+    const t = statusStripTexts(ctx({ ...services, ...change }));
     assert.deepEqual(
       [t.logger, t.gps, t.callbook, t.cluster, t.lights.local, t.lights.internet, t.lights.lan],
       [logger, gps, callbook, cluster, true, internet, lan],

@@ -3,11 +3,12 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import vm from 'node:vm';
 import { parseGeonamesTable, snapshotDate } from '../data/geonamesTable.mjs';
-import { buildPlaceRecords, cityScript } from '../data/placeRecords.mjs';
+import { buildPlaceRecords } from '../data/placeRecords.mjs';
+import { encodePlaceDatabase } from '../data/placeBinary.mjs';
+import { decodePlaceDatabase } from '../src/places/placeFormat.js';
 import { divisionTable } from '../data/divisionNames.mjs';
-import { loadLookups } from '../data/buildCities.mjs';
+import { loadLookups } from '../data/buildPlaces.mjs';
 
 const fixture = readFileSync(new URL('fixtures/cities500-sample.txt', import.meta.url), 'utf8');
 const lookups = loadLookups();
@@ -96,18 +97,16 @@ test('records are ordered by country code whatever the order of the table', () =
   const countries = records.map((r) => r[2]);
   assert.deepEqual(countries, [...countries].sort());
   const shuffled = [...rows].reverse();
-  const again = cityScript({ snapshot: '2023-03-05', records: buildPlaceRecords(shuffled, lookups) });
-  assert.equal(again, cityScript({ snapshot: '2023-03-05', records }));
+  const file = (list) => encodePlaceDatabase({ source: 'GeoNames cities1000', license: 'CC BY 4.0', snapshot: '2023-03-05', records: list });
+  assert.deepEqual(file(buildPlaceRecords(shuffled, lookups)), file(records));
 });
 
-test('the script assigns ORVEX_CITY_DATA with source, licence, snapshot and the records', () => {
-  const sandbox = { window: {} };
-  vm.runInNewContext(cityScript({ snapshot: '2023-03-05', records }), sandbox);
-  const data = sandbox.window.ORVEX_CITY_DATA;
+test('the file reads back with source, licence, snapshot and the records', () => {
+  const data = decodePlaceDatabase(encodePlaceDatabase({ source: 'GeoNames cities1000', license: 'CC BY 4.0', snapshot: '2023-03-05', records }));
   assert.equal(data.source, 'GeoNames cities1000');
   assert.equal(data.license, 'CC BY 4.0');
   assert.equal(data.snapshot, '2023-03-05');
-  assert.deepEqual(JSON.parse(JSON.stringify(data.records)), records);
+  assert.deepEqual(data.records, records);
 });
 
 test('a renumbered province fails the build instead of getting the wrong abbreviation', () => {

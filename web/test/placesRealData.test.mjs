@@ -2,19 +2,17 @@
 import { before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import vm from 'node:vm';
+import { decodePlaceDatabase } from '../src/places/placeFormat.js';
 import { createPlaceSearch } from '../src/places/placeSearch.js';
 import { searchOfflineCitiesFullScan } from '../src/places/searchReference.js';
 import { pickWithoutAsking } from '../src/places/placeChoice.js';
 
-const file = new URL('../data/out/cities.js', import.meta.url);
+const file = new URL('../data/out/places.bin', import.meta.url);
 let records;
 let search;
 
 before(() => {
-  const sandbox = { window: {} };
-  vm.runInNewContext(readFileSync(file, 'utf8'), sandbox, { filename: 'cities.js' });
-  records = sandbox.window.ORVEX_CITY_DATA.records;
+  records = decodePlaceDatabase(readFileSync(file)).records;
   search = createPlaceSearch(records);
   search.buildFor();
 });

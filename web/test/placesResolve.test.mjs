@@ -6,7 +6,8 @@ import { resolveLocationDirect } from '../src/places/directForms.js';
 import { candidateToLocation, completeLocation } from '../src/places/locationRecord.js';
 import { pickWithoutAsking } from '../src/places/placeChoice.js';
 import { geocodeOnline } from '../src/places/geocodeOnline.js';
-import { BOTH_ENDPOINTS_MESSAGE, NOT_FOUND_MESSAGE, ensureLocations, findLocation } from '../src/places/resolveOne.js';
+import { NOT_FOUND_MESSAGE, ensureLocations, findLocation, missingEndpoints } from '../src/places/resolveOne.js';
+import { directFormProblem } from '../src/places/directForms.js';
 import { assignLocation, refreshDestinationInputPreference } from '../src/places/assignLocation.js';
 import { state } from '../src/state/state.js';
 import { FIXTURE_RECORDS, fixtureDatabase } from './fixtures/placesFixture.mjs';
@@ -178,9 +179,28 @@ describe('finding and assigning endpoints', () => {
 
   test('ensureLocations fails when an endpoint stays unresolved', async () => {
     assignLocation('origin', { latitude: 41.7, longitude: -72.7 });
-    await assert.rejects(ensureLocations(), { message: BOTH_ENDPOINTS_MESSAGE });
+    await assert.rejects(ensureLocations(), { message: 'The DX station is not resolved yet: enter its grid, coordinates or place name.' });
+    assert.match(missingEndpoints({ origin: null, destination: state.origin }), /^Your QTH is not resolved yet/);
+    assert.match(missingEndpoints({ origin: null, destination: null }), /^Enter Your QTH and the DX station/);
     assignLocation('destination', { latitude: 51.5, longitude: -0.1 });
     const both = await ensureLocations();
     assert.equal(both.destination.grid, 'IO91WM');
   });
+});
+
+test('grid and coordinate slips are named before any look-up', async () => {
+  const cases = [
+    ['ZZ99', 'ZZ99 is not a grid locator: the first two letters run A–R.'],
+    ['EM10AB1', 'EM10AB1 is not a grid locator: a locator has 4, 6 or 8 characters.'],
+    ['em10zz', 'EM10ZZ is not a grid locator: the fifth and sixth characters are letters A–X.'],
+    ['91 10', 'Latitude 91 is outside −90…90 (latitude first, then longitude).'],
+    ['45 200', 'Longitude 200 is outside −180…180.'],
+    ['EM10', ''],
+    ['30.5 -97', ''],
+    ['Paris', ''],
+    ['Silsbee TX', ''],
+  ];
+  for (const [text, message] of cases) assert.equal(directFormProblem(text), message, text);
+  // The slip is the answer even where an online look-up would be asked.
+  await assert.rejects(findLocation('origin', 'ZZ99', { online: true }), { message: cases[0][1] });
 });

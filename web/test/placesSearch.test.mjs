@@ -6,6 +6,8 @@ import { pipeMatchScore } from '../src/places/pipeMatchScore.js';
 import { queryVariants } from '../src/places/queryVariants.js';
 import { createPlaceSearch, schedulePlaceIndexBuild, searchOfflineCities } from '../src/places/placeSearch.js';
 import { searchOfflineCitiesFullScan } from '../src/places/searchReference.js';
+import { buildIndexChunks } from '../src/places/placeIndexWorker.js';
+import { encodePlaceDatabase } from '../data/placeBinary.mjs';
 import { FIXTURE_RECORDS, fixtureDatabase } from './fixtures/placesFixture.mjs';
 import { waitFor } from '../../host/tests/helpers/wait.mjs';
 
@@ -176,6 +178,27 @@ test('the indexed search returns what the full scan returns, at every stage of b
   }
   assert.ok(stages > 10, `${stages} stages`);
   assert.equal(search.progress().built, 5);
+});
+
+test('chunks built by the index worker from the file, taken one by one, answer as the full scan does', () => {
+  const bytes = encodePlaceDatabase({ source: 's', license: 'l', snapshot: '2023-03-05', records: FIXTURE_RECORDS });
+  const posted = [];
+  buildIndexChunks({ bytes, chunkRecords: 7 }, (message) => posted.push(message));
+  assert.deepEqual(posted.at(-1), { done: true, records: FIXTURE_RECORDS.length });
+  const search = createPlaceSearch(FIXTURE_RECORDS, { chunkRecords: 7 });
+  for (const { c, chunk } of posted.slice(0, -1)) {
+    assert.equal(search.adoptChunk(c, chunk), true, `chunk ${c}`);
+    for (const q of ['Paris', 'richmond va', 'lon', 'sao', 'Kansas City Missouri']) {
+      assert.deepEqual(search.search(q), searchOfflineCitiesFullScan(FIXTURE_RECORDS, q), `${q} with ${c + 1} chunks`);
+    }
+  }
+  assert.deepEqual(search.progress().built, search.progress().chunks);
+  // A chunk twice, or one cut for another chunk size, is refused; a damaged file is reported, not indexed.
+  assert.equal(search.adoptChunk(0, posted[0].chunk), false);
+  assert.equal(createPlaceSearch(FIXTURE_RECORDS, { chunkRecords: 8 }).adoptChunk(0, posted[0].chunk), false);
+  const failed = [];
+  buildIndexChunks({ bytes: bytes.slice(0, 100), chunkRecords: 7 }, (message) => failed.push(message));
+  assert.match(failed[0].failed, /places\.bin/);
 });
 
 test('damaged records never match and never throw', () => {

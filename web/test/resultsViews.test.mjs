@@ -11,6 +11,8 @@ import { routeBestValues } from '../src/results/outputs.js';
 import { recordRecentAnalysis } from '../src/analysis/recentAnalyses.js';
 import { calculatedStatus, calculatingStatus, failureAlert } from '../src/analysis/analysisInputs.js';
 import { RESULTS, SEASONAL } from './fixtures/exports/analysis.mjs';
+import { visibleRows, wantsWindow } from '../src/results/rowWindow.js';
+import { columnWidths } from '../src/results/resultColumns.js';
 
 // Compare-both results of two antennas, deliberately out of order.
 const MIXED = [
@@ -92,8 +94,12 @@ describe('seasonal cards', () => {
     for (const empty of [{}, null, { Winter: [], Spring: 'damaged' }]) {
       assert.equal(seasonalCardsHtml(empty), `<p class="empty">${NO_SEASONAL_TEXT}</p>`);
     }
-    assert.equal(seasonalHeading('Compare both'), 'Path selection: Compare both.');
-    assert.equal(seasonalHeading(''), 'Path selection: Short path.');
+    assert.match(seasonalHeading('Compare both'), /^Path selection: Compare both\. Scores are for 18:00 UTC on the 15th of January, April, July and October; /);
+    assert.match(seasonalHeading(''), /^Path selection: Short path\. /);
+    // Each card says its moment, and a row its band's best window of that day.
+    const html = seasonalCardsHtml({ Winter: [{ ...SEASONAL.Winter[0], best_window: '2025-01-15 13:00–17:00 UTC; 20 m opening' }] });
+    assert.match(html, /<span class="hint season-moment">15 Jan 18:00 UTC<\/span>/);
+    assert.match(html, /<div class="cell-sub season-window" title="Best window that day">13:00–17:00 UTC<\/div>/);
   });
 });
 
@@ -105,7 +111,7 @@ describe('after a calculation', () => {
     assert.equal(routeBestValues(undefined), null);
   });
 
-  test('recent analyses: the focus band, one entry per call, grid and band, newest first, eight kept', () => {
+  test('recent analyses: the best result whatever the quick band, one entry per call, grid and band, newest first, eight kept', () => {
     const st = {
       results: MIXED.slice().sort((a, b) => b.score - a.score),
       origin: { latitude: 1, longitude: 2 },
@@ -115,12 +121,13 @@ describe('after a calculation', () => {
       recentAnalyses: Array.from({ length: 8 }, (_, i) => ({ call: `K${i}`, grid: 'FN20', band: '20' })),
     };
     const entry = recordRecentAnalysis('CW', Date.UTC(2025, 0, 2, 3, 4, 5), st);
-    assert.deepEqual(entry, { time: '2025-01-02T03:04:05.000Z', call: 'DL1ABC', grid: 'JN58', band: '15', mode: 'CW', score: 50, quality: 'Very Good' });
+    const best = st.results[0];
+    assert.deepEqual(entry, { time: '2025-01-02T03:04:05.000Z', call: 'DL1ABC', grid: 'JN58', band: '20', mode: 'CW', score: 72, quality: best.quality });
     assert.equal(st.recentAnalyses.length, 8);
     assert.equal(st.recentAnalyses[7].call, 'K6');
-    // The same call, grid and band again replaces the entry; without a 6 m result the focus is the first.
+    // The same call, grid and band again replaces the entry.
     recordRecentAnalysis('SSB', Date.UTC(2025, 0, 3), st);
-    assert.deepEqual(st.recentAnalyses.slice(0, 2).map((e) => [e.call, e.band, e.mode ?? '']), [['DL1ABC', '15', 'SSB'], ['K0', '20', '']]);
+    assert.deepEqual(st.recentAnalyses.slice(0, 2).map((e) => [e.call, e.band, e.mode ?? '']), [['DL1ABC', '20', 'SSB'], ['K0', '20', '']]);
     st.ui.quickBand = '17';
     st.dxCall = '';
     assert.equal(recordRecentAnalysis('SSB', 0, st).band, '20');
@@ -135,5 +142,50 @@ describe('after a calculation', () => {
     assert.equal(calculatedStatus(22, ''), 'Calculated 22 antenna/band/path possibilities.');
     assert.equal(calculatedStatus(3, 'Tri-band, 3 el'), 'Calculated 3 antenna/band/path possibilities for Tri-band, 3 el.');
     assert.equal(failureAlert(new Error(' Location selection canceled. ')), 'Calculation could not be completed:\n\nLocation selection canceled.');
+  });
+});
+
+test('results from a route that no longer resolves, or a different one, are marked as such', async () => {
+  const { previousRouteNote } = await import('../src/analysis/routeStaleness.js');
+  const home = { latitude: 30.5, longitude: -97, grid: 'EM10' };
+  const dx = { latitude: 48.5, longitude: 11, grid: 'JN58' };
+  const st = { results: [RESULTS[0]], origin: home, destination: dx, lastAnalysis: { origin: home, destination: dx } };
+  assert.equal(previousRouteNote(st), '');
+  assert.equal(previousRouteNote({ ...st, origin: null }), 'From the previous route (EM10 → JN58); calculate again for the new route.');
+  assert.equal(previousRouteNote({ ...st, destination: { latitude: 51.5, longitude: 0 } }), 'From the previous route (EM10 → JN58); calculate again for the current route.');
+  assert.equal(previousRouteNote({ ...st, origin: null, results: [] }), '', 'nothing to mark');
+});
+
+describe('long results table', () => {
+  test('the rows drawn cover the view with a margin, start on an even row and stay inside the table', () => {
+    // [count, scrollTop, view height, row height, overscan] → [first, end]
+    const cases = [
+      [2200, 0, 900, 45, 6, [0, 32]],
+      [2200, 4500, 900, 45, 6, [94, 126]], // row 100 at the top: six rows above it, rounded down to even
+      [2200, 4545, 900, 45, 6, [94, 126]], // row 101: the same window
+      [2200, 2200 * 45 - 900, 900, 45, 6, [2174, 2200]], // the bottom: the end clamped to the last row
+      [2200, 1e9, 900, 45, 6, [2168, 2200]], // scrolled past a table that just got shorter
+      [10, 0, 900, 45, 6, [0, 10]],
+      [0, 0, 900, 45, 6, [0, 0]],
+      [100, NaN, 900, 0, 6, [0, 100]], // no height known yet: never a division by zero
+    ];
+    for (const [count, scrollTop, view, row, overscan, expected] of cases) {
+      const { first, end } = visibleRows(count, scrollTop, view, row, overscan);
+      assert.deepEqual([first, end], expected, `${count} rows at ${scrollTop}px`);
+    }
+    assert.equal(wantsWindow(20, 900, 45), false);
+    assert.equal(wantsWindow(21, 900, 45), true);
+  });
+
+  test('column widths follow the longest text of each column and bound the wrapping ones', () => {
+    const rows = [{ ...RESULTS[0] }, { ...RESULTS[1], antenna: 'A'.repeat(40) }];
+    const widths = columnWidths(rows, resultCells);
+    assert.equal(widths.length, RESULT_COLUMN_COUNT);
+    assert.equal(widths[0], 'calc(2ch + 17px)'); // "#" and ranks 1–2: at least two characters wide
+    assert.equal(widths[2], 'clamp(7em, calc(44ch + 17px), 13em)'); // 40 letters: held at 13 em
+    // The same figures give the same widths; a longer one widens only its own column.
+    assert.deepEqual(columnWidths(rows, resultCells), widths);
+    const longer = columnWidths([...rows, { ...RESULTS[0], mechanism: 'M'.repeat(30) }], resultCells);
+    assert.deepEqual(longer.filter((w, i) => w !== widths[i]).length, 1);
   });
 });

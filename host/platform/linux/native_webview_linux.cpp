@@ -42,6 +42,7 @@ struct NativeWebView::Impl {
   lumivar_window* window = nullptr;
   std::map<std::string, BoundFunction> bound;
   std::function<void(bool, int)> navigation;
+  std::function<void()> committed;
   bool bridgeAdded = false;
 
   // The plug-in reports a failure as a non-zero result and a message it allocated.
@@ -56,6 +57,11 @@ struct NativeWebView::Impl {
   static void onNavigation(void* ctx, int success, int code) {
     auto* self = static_cast<Impl*>(ctx);
     if (self->navigation) self->navigation(success != 0, code);
+  }
+
+  static void onCommit(void* ctx) {
+    auto* self = static_cast<Impl*>(ctx);
+    if (self->committed) self->committed();
   }
 
   void handleMessage(const char* text) {
@@ -102,6 +108,7 @@ Result<std::unique_ptr<NativeWebView>> NativeWebView::create(const WebViewOption
   }
   impl->api->window_set_message_handler(impl->window, &Impl::onMessage, impl.get());
   impl->api->window_set_navigation_handler(impl->window, &Impl::onNavigation, impl.get());
+  impl->api->window_set_commit_handler(impl->window, &Impl::onCommit, impl.get());
   return std::unique_ptr<NativeWebView>(new NativeWebView(std::move(impl)));
 }
 
@@ -144,6 +151,8 @@ Status NativeWebView::setIconName(const std::string& name) {
 void NativeWebView::moveToActiveMonitor() { impl_->api->window_move_to_active_monitor(impl_->window); }
 
 void NativeWebView::onNavigationCompleted(std::function<void(bool, int)> fn) { impl_->navigation = std::move(fn); }
+
+void NativeWebView::onNavigationCommitted(std::function<void()> fn) { impl_->committed = std::move(fn); }
 
 void NativeWebView::navigate(const std::string& url) { impl_->api->window_navigate(impl_->window, url.c_str()); }
 

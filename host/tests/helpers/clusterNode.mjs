@@ -2,8 +2,11 @@
 // the test write to the newest client (`send`). `ended` turns true when a client's stream ends.
 import net from 'node:net';
 
-/** Starts the stand-in; resolves to {port, lines, sockets, ended, send(text), close()}. */
-export function startClusterNode() {
+/**
+ * Starts the stand-in (on `port`, default a free one: a node "coming back" listens where it was);
+ * resolves to {port, lines, sockets, ended, send(text), close()}.
+ */
+export function startClusterNode({ port = 0 } = {}) {
   const node = { lines: [], sockets: [], ended: false };
   node.server = net.createServer((sock) => {
     node.sockets.push(sock);
@@ -25,7 +28,7 @@ export function startClusterNode() {
     return new Promise((resolve) => node.server.close(() => resolve()));
   };
   return new Promise((resolve) => {
-    node.server.listen(0, '127.0.0.1', () => {
+    node.server.listen(port, '127.0.0.1', () => {
       node.port = node.server.address().port;
       resolve(node);
     });

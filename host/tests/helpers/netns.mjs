@@ -86,3 +86,22 @@ export function createTestNetwork() {
     });
   return net;
 }
+
+/**
+ * An empty network namespace with only its loopback up: a machine of the test's own, on which every
+ * port is free. Run a program in it with `ip netns exec <ns>`; call destroy() when done.
+ */
+export function createLoopbackOnlyNamespace() {
+  const tag = `${process.pid.toString(36)}${randomInt(36 ** 4).toString(36)}`.slice(-7);
+  const net = { ns: `lumivar-lo-${tag}`, peerIf: `lvnone${tag}` };
+  made.add(net);
+  try {
+    ip('netns', 'add', net.ns);
+    ip('netns', 'exec', net.ns, 'ip', 'link', 'set', 'lo', 'up');
+  } catch (err) {
+    removeQuietly(net);
+    throw err;
+  }
+  net.destroy = () => removeQuietly(net);
+  return net;
+}

@@ -70,8 +70,9 @@ export async function calculateAll(options = {}) {
       return;
     }
     const scopeName = analysisScopeName();
-    const solar = await loadSolar(true);
+    // The date is checked before NOAA is asked for it.
     const { instant, replaced } = takeAnalysisTime();
+    const solar = await loadSolar(true);
     const mode = fieldValue('modeSelect');
     const selection = pathSelection(state.settings);
     const { results, seasonal } = computeAnalysis(instant, mode, solar, selection, modelInputs(antennas));

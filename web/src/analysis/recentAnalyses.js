@@ -15,12 +15,13 @@ export function focusResult(results, quickBand) {
 
 /**
  * Puts the latest analysis first in st.recentAnalyses: {time (ISO 8601 UTC), call (upper case, "DX"
- * without one), grid, band, mode, score (whole number), quality} from the focus result. An older entry
+ * without one), grid, band, mode, score (whole number), quality} from the best result. An older entry
  * of the same call, grid and band is removed and 8 are kept. Needs both endpoints and a result; returns
  * the entry, or null when nothing was recorded.
  */
 export function recordRecentAnalysis(mode, nowMs = Date.now(), st = state) {
-  const focus = focusResult(st.results, st.ui?.quickBand);
+  // The list records what the analysis found: its best result, whatever band the quick route shows.
+  const focus = Array.isArray(st.results) ? (st.results[0] ?? null) : null;
   if (!focus || !st.origin || !st.destination) return null;
   const entry = {
     time: new Date(nowMs).toISOString(),

@@ -9,6 +9,7 @@ import { showInfo } from '../themes/infoDialog.js';
 import { MAX_ANTENNA_FILE_CHARS, parseAntennaDefinitionCSV } from './antennaDefinitionCsv.js';
 import { parseAntennaJSON } from './antennaJson.js';
 import { renderAntennas } from './antennaTable.js';
+import { antennaRangeProblem } from './antennaRecord.js';
 import { appendImportedAntennas } from './appendAntennas.js';
 
 /** File name of the library export. */
@@ -46,6 +47,21 @@ export function importSummaryHtml(kind, s) {
   );
 }
 
+/**
+ * Throws, naming the file, the antenna's place in it and the field, when an imported antenna holds a
+ * value the editor would refuse; a file is taken whole or not at all.
+ */
+export function checkImportedAntennas(records, fileName) {
+  records.forEach((record, i) => {
+    const problem = antennaRangeProblem(record);
+    if (problem) {
+      const name = String(record?.name ?? '').trim();
+      throw new Error(`${fileName}, antenna ${i + 1}${name ? ` (“${name}”)` : ''}, field ${problem.field}: ${problem.message}`);
+    }
+  });
+  return records;
+}
+
 /** Shows the status line and the summary dialog of a finished import. */
 export function showAntennaImportSummary(kind, summary) {
   setStatus(importSummaryStatus(summary));
@@ -63,7 +79,7 @@ async function importFromPicker(input, kind, failurePrefix, parse) {
   if (!file) return null;
   try {
     if (file.size > MAX_ANTENNA_FILE_CHARS) throw new Error('The file is larger than 5 MB; an antenna file is far smaller.');
-    const records = parse(await file.text(), file.name);
+    const records = checkImportedAntennas(parse(await file.text(), file.name), file.name);
     const summary = appendImportedAntennas(state.antennas, records);
     renderAntennas();
     showAntennaImportSummary(kind, summary);

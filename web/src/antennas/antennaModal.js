@@ -123,6 +123,16 @@ function ensureEditor() {
   return editor;
 }
 
+/** Outlines the field a message is about (none with null) and moves the cursor there. */
+function markInvalid(key) {
+  for (const [k, el] of Object.entries(editor.fields)) {
+    const bad = k === key || (key === 'gain_override_by_band' && k === 'gain_by_band') || (key === 'feedline_loss_by_band' && k === 'loss_by_band');
+    el.closest('.field')?.classList.toggle('invalid', bad);
+    el.setAttribute('aria-invalid', bad ? 'true' : 'false');
+    if (bad) el.focus();
+  }
+}
+
 /** Opens the editor for the antenna at `index`, or for a new antenna with −1. */
 export function openAntennaModal(index = -1) {
   if (!ensureEditor()) return;
@@ -135,6 +145,7 @@ export function openAntennaModal(index = -1) {
   fillForm(editor.fields, antenna ? antennaForm(antenna) : newAntennaForm());
   $('antennaPatternName').textContent = patternText(antenna);
   $('antennaModalError').textContent = '';
+  markInvalid(null);
   showTypeFields();
   openModal('antenna');
   editor.fields.name.focus();
@@ -162,9 +173,11 @@ export async function saveAntennaFromModal() {
     antenna = antennaFromForm(readForm(editor.fields), edited, pendingPattern);
   } catch (err) {
     $('antennaModalError').textContent = err.message;
+    markInvalid(err.field);
     window.alert(err.message);
     return false;
   }
+  markInvalid(null);
   if (edited) state.antennas[state.editingAntenna] = antenna;
   else state.antennas.push(antenna);
   state.editingAntenna = -1;

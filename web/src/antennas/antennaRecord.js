@@ -1,6 +1,7 @@
 // The station antenna record: its fields, the choices of its text fields, the values the editor starts
 // from, and the rules that turn what the operator typed into a stored record. The model reads these
 // records as they are stored here (see the field list on antennaFromForm).
+import { FIELD_RANGES, FieldError, checkField, rangeMessage, requireField } from '../core/fieldRanges.js';
 import { num } from '../core/numbers.js';
 import {
   finiteValue,
@@ -106,29 +107,34 @@ export function normalizeAzimuth(deg) {
  */
 export function antennaFromForm(form, edited = null, pattern = null) {
   const name = String(form.name ?? '').trim();
-  if (!name) throw new Error('Enter an antenna name.');
+  if (!name) throw new FieldError('name', 'Enter an antenna name.');
   const bands = normalizeBands(form.bands);
-  if (bands.length === 0) throw new Error('Enter at least one supported band.');
-  const gainByBand = parseBandGain(form.gain_by_band);
-  const lossByBand = parseBandLoss(form.loss_by_band);
-  const takeoffByBand = parseBandTakeoff(form.takeoff_by_band);
+  if (bands.length === 0) throw new FieldError('bands', 'Enter at least one supported band.');
+  const gainByBand = withField('gain_by_band', () => parseBandGain(form.gain_by_band));
+  const lossByBand = withField('loss_by_band', () => parseBandLoss(form.loss_by_band));
+  const takeoffByBand = withField('takeoff_by_band', () => parseBandTakeoff(form.takeoff_by_band));
   const gainText = String(form.gain_override_dbi ?? '').trim();
+  // An emptied field keeps the page's rule (stored as 0, or the lowest power); anything typed must be a
+  // number in the field's range — never replaced by a default or clamped into one.
+  const typed = (key, blank) => (String(form[key] ?? '').trim() === '' ? blank : requireField(key, form[key]));
+  const isYagi = String(form.antenna_type ?? '') === 'Yagi Antenna';
   return {
     name,
     bands,
     antenna_type: String(form.antenna_type ?? ''),
-    elements: Math.max(0, Math.round(num(form.elements, 0))),
+    // Only a Yagi uses its element count; other types keep whatever the field held, as before.
+    elements: isYagi ? typed('elements', 0) : Math.max(0, Math.round(num(form.elements, 0))),
     vertical_type: String(form.vertical_type ?? ''),
     loop_shape: String(form.loop_shape ?? ''),
     loop_orientation: String(form.loop_orientation ?? ''),
-    height_agl_ft: Math.max(0, num(form.height_agl_ft, HEIGHT_DEFAULT_FT)),
-    site_elevation_asl_ft: num(form.site_elevation_asl_ft, 0),
-    orientation_deg: normalizeAzimuth(num(form.orientation_deg, 0)),
-    power_w: Math.max(POWER_MIN_W, num(form.power_w, POWER_DEFAULT_W)),
-    feedline_loss_db: Math.max(0, num(form.feedline_loss_db, 0)),
+    height_agl_ft: typed('height_agl_ft', 0),
+    site_elevation_asl_ft: typed('site_elevation_asl_ft', 0),
+    orientation_deg: normalizeAzimuth(typed('orientation_deg', 0)),
+    power_w: typed('power_w', POWER_MIN_W),
+    feedline_loss_db: typed('feedline_loss_db', 0),
     feedline_loss_by_band: lossByBand,
-    // Text that is not a number is no override at all, rather than a silent 0 dBi.
-    gain_override_dbi: gainText === '' ? null : finiteValue(gainText),
+    // A blank field is no override at all (the gain is estimated from the type).
+    gain_override_dbi: gainText === '' ? null : requireField('gain_override_dbi', gainText),
     gain_override_by_band: gainByBand,
     takeoff_angle_by_band: takeoffByBand,
     pattern_name: pattern ? String(pattern.name ?? '') : String(edited?.pattern_name ?? ''),
@@ -138,6 +144,48 @@ export function antennaFromForm(form, edited = null, pattern = null) {
     notes: String(form.notes ?? ''),
     import_metadata: edited?.import_metadata ?? null,
   };
+}
+
+function withField(field, parse) {
+  try {
+    return parse();
+  } catch (err) {
+    throw new FieldError(field, err.message);
+  }
+}
+
+/** Record fields checked against the shared ranges (elements only for a Yagi). */
+const RANGED_FIELDS = ['height_agl_ft', 'site_elevation_asl_ft', 'orientation_deg', 'power_w', 'feedline_loss_db', 'gain_override_dbi', 'elements'];
+
+/**
+ * The first value of an antenna record outside the shared ranges, as a FieldError, or null. Imported
+ * files go through this, so a file cannot bring in what the editor refuses. A missing (or null)
+ * optional value passes; the per-band gain and loss maps are checked band by band.
+ */
+export function antennaRangeProblem(record) {
+  for (const key of RANGED_FIELDS) {
+    // Only a Yagi uses its element count; 0 is an emptied field.
+    if (key === 'elements' && (record.antenna_type !== 'Yagi Antenna' || record.elements === 0)) continue;
+    const v = record[key];
+    if (v === undefined || v === null) continue;
+    const result = checkField(key, v);
+    if (!result.ok) return new FieldError(key, result.message);
+  }
+  for (const [mapKey, rangeKey, word] of [
+    ['gain_override_by_band', 'gain_override_dbi', 'Gain'],
+    ['feedline_loss_by_band', 'feedline_loss_db', 'Feedline loss'],
+  ]) {
+    const map = isRecord(record[mapKey]) ? record[mapKey] : {};
+    for (const [band, v] of Object.entries(map)) {
+      if (!checkField(rangeKey, v).ok) return new FieldError(mapKey, rangeMessage(rangeKey, String(v), `${word} for ${band} m`));
+    }
+  }
+  return null;
+}
+
+/** The shared range of a record field, for hints beside the editor's inputs. */
+export function antennaFieldRange(key) {
+  return FIELD_RANGES[key] ?? null;
 }
 
 function isRecord(v) {

@@ -1,6 +1,7 @@
 // Band lists and per-band values as operators type them: "80m, 40/20 meters", "20:6.0; 15:7",
 // "20:25-55". One syntax for every band-specific field of the antenna and DX-setup editors.
 import { BAND_ORDER } from '../core/bands.js';
+import { FieldError, checkField, rangeMessage } from '../core/fieldRanges.js';
 import { clamp } from '../core/numbers.js';
 import { normalizeTakeoffEntry } from '../model/takeoffRange.js';
 
@@ -59,26 +60,29 @@ function entries(text, missingColon) {
  * shown to the operator when an entry has no ":", names no band, or its value is not a finite number
  * of at least `minimum`. `label` names the field in those messages.
  */
-export function parseBandValueMap(text, minimum, label) {
+export function parseBandValueMap(text, rangeKey, label) {
   const map = {};
   for (const [bandPart, valuePart] of entries(text, `${label} must use band:value, for example 20:6.0.`)) {
     const band = bandsAsFound(bandPart)[0];
     if (!band) throw new Error(`Unsupported band in ${label}: ${bandPart}`);
-    const value = finiteValue(valuePart);
-    if (value === null || value < minimum) throw new Error(`Invalid ${label} for ${band} m.`);
-    map[band] = value;
+    const checked = checkField(rangeKey, valuePart);
+    if (!checked.ok) {
+      const word = label.charAt(0).toUpperCase() + label.slice(1);
+      throw new FieldError(rangeKey, rangeMessage(rangeKey, valuePart, `${word} for ${band} m`));
+    }
+    map[band] = checked.value;
   }
   return map;
 }
 
-/** Per-band feedline loss (dB, ≥ 0) from its text field. */
+/** Per-band feedline loss (dB, in the shared feedline-loss range) from its text field. */
 export function parseBandLoss(text) {
-  return parseBandValueMap(text, 0, 'feedline loss');
+  return parseBandValueMap(text, 'feedline_loss_db', 'feedline loss');
 }
 
-/** Per-band antenna gain (dBi, ≥ −100) from its text field. */
+/** Per-band antenna gain (dBi, in the shared gain range) from its text field. */
 export function parseBandGain(text) {
-  return parseBandValueMap(text, -100, 'gain');
+  return parseBandValueMap(text, 'gain_override_dbi', 'gain');
 }
 
 const NUMBER = String.raw`-?(?:\d+(?:\.\d*)?|\.\d+)`;

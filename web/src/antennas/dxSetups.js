@@ -114,8 +114,8 @@ export function dxSetupForm(setup, dxCall = '') {
 export function dxSetupFromForm(form, edited, newId) {
   const name = String(form.name ?? '').trim();
   if (!name) throw new Error('Enter a setup name.');
-  const gainByBand = parseBandValueMap(form.gain_by_band, -100, 'band-specific gain');
-  const lossByBand = parseBandValueMap(form.loss_by_band, 0, 'band-specific loss');
+  const gainByBand = parseBandValueMap(form.gain_by_band, 'gain_override_dbi', 'band-specific gain');
+  const lossByBand = parseBandValueMap(form.loss_by_band, 'feedline_loss_db', 'band-specific loss');
   const polarization = String(form.polarization ?? '');
   return {
     id: edited?.id || newId,

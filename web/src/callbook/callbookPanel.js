@@ -25,6 +25,10 @@ const PANEL = `
       <button type="button" class="btn" id="testHamqthLoginBtn">Test HamQTH</button>
       <button type="button" class="btn" id="clearCallbookSessionsBtn">Clear Sessions</button>
     </div>
+    <p class="hint service-off" data-service-off="qrz" hidden>QRZ XML is off.
+      <button type="button" class="btn small" data-service-switch="qrz">Turn it on in Services…</button></p>
+    <p class="hint service-off" data-service-off="hamqth" hidden>HamQTH is off.
+      <button type="button" class="btn small" data-service-switch="hamqth">Turn it on in Services…</button></p>
     <div class="field-grid two">
       <pre class="callbook-status" id="qrzStatusOutput"></pre>
       <pre class="callbook-status" id="hamqthStatusOutput"></pre>

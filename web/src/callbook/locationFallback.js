@@ -6,6 +6,7 @@ import { assignLocation } from '../places/assignLocation.js';
 import { CITY, cityText } from '../places/cityFields.js';
 import { candidateToLocation } from '../places/locationRecord.js';
 import { searchOfflineCities } from '../places/placeSearch.js';
+import { countryCentreFallback } from './countryFallback.js';
 import { state } from '../state/state.js';
 import { enrichmentTarget, mergeContact, redrawContactSummary } from './enrichmentTargets.js';
 import { strictNumber } from './nearestPlace.js';
@@ -76,8 +77,8 @@ function fromCity(contact, names) {
  * The contact completed from the best detail it has, in this order: a valid grid (its centre, names
  * from the nearest place within 250 miles), valid coordinates (names from the nearest place unless the
  * contact says the position is only country-, region- or postal-level), a city found offline, or the
- * centroid of its region/country. The contact's own values win where it has them; a contact with none
- * of these details is returned unchanged.
+ * centroid of its region/country, or else the reference point of the call's DXCC entity. The contact's
+ * own values win where it has them; a contact with none of these details is returned unchanged.
  */
 export function locationFallbackFromAvailableDetails(contact) {
   if (!contact || typeof contact !== 'object') return contact;
@@ -107,7 +108,11 @@ export function locationFallbackFromAvailableDetails(contact) {
     if (found) return found;
   }
   const centroid = regionalCentroid(names.region, names.country);
-  if (!centroid) return contact;
+  if (!centroid) {
+    // Nothing but the call itself: its entity's reference point, when the country file knows it.
+    const entity = countryCentreFallback(contact);
+    return entity ? mergeContact(contact, entity) : contact;
+  }
   const state = names.region || centroid.state;
   const country = names.country || centroid.country;
   return mergeContact(contact, { ...centroid, state, country, location_label: joinNames(state, country) });

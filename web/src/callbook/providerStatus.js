@@ -90,7 +90,10 @@ export async function testCallbookLogin(service, silent = false) {
     if (!silent) setStatus(`${provider.name} login test passed.`);
     return reply;
   } catch (err) {
-    setText(provider.output, `${provider.name} login failed: ${errorText(err)}`);
+    // The host's reason may already name the provider ("HamQTH login failed: …"); say it once.
+    const reason = errorText(err).replace(new RegExp(`^${provider.name} login failed:\\s*`), '');
+    const off = state.integrationConfig?.modules?.[service]?.enabled !== true;
+    setText(provider.output, `${provider.name} login failed: ${reason}${off ? ` — ${provider.name} is off; turn it on in Services (Integration Center).` : ''}`);
     // The fetched status follows; its last error carries the same reason.
     await renderCallbookProviderStatus(true);
     if (!silent) setStatus(`${provider.name} login test failed.`);

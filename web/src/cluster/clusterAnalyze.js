@@ -1,6 +1,7 @@
 // Analysing the selected spot: its call, band and mode become the target, its station's position comes
 // from the callbook, the spot's own DX grid or its other details, and the full analysis runs. Copying
 // a spot to the clipboard lives here too.
+import { countryOf } from '../activity/countryLookup.js';
 import { calculateAll } from '../analysis/calculateAll.js';
 import { autoSelectDxAntennaSetupForCallsign } from '../antennas/dxManager.js';
 import { BAND_ORDER } from '../core/bands.js';
@@ -145,11 +146,15 @@ export async function analyzeSelectedClusterSpot(forceCallbook = false) {
   state.destination = null;
   let grid = gridOf(spot.grid);
   if (lookupOn) grid = await lookUp(spot, grid, forceCallbook);
-  if (!state.destination && !destinationFromGrid(grid) && !destinationFromDetails(spot)) {
-    restoreTarget(before);
-    renderSelectedClusterSpot();
-    window.alert(NO_LOCATION_ALERT);
-    return false;
+  if (!state.destination && !destinationFromGrid(grid)) {
+    // The call's country is the last resort of the location fall-backs: ask for it before they run.
+    await countryOf(spot.dx_call);
+    if (!destinationFromDetails(spot)) {
+      restoreTarget(before);
+      renderSelectedClusterSpot();
+      window.alert(NO_LOCATION_ALERT);
+      return false;
+    }
   }
   takeSpotAsTarget(spot);
   renderSelectedClusterSpot();

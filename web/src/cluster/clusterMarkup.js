@@ -9,6 +9,9 @@ const CONNECTION = `
   <div class="cluster-connection">
     <div class="cluster-state"><span class="badge" id="clusterStatusBadge">Offline</span>
       <span id="clusterSpotCount">0 spots</span><span class="sep">·</span><span id="clusterLastUpdate">No spots received</span></div>
+    <p class="hint cluster-error" id="clusterLastError" hidden></p>
+    <p class="hint service-off" id="clusterServiceOff" hidden>The DX cluster service is off.
+      <button type="button" class="btn small" data-service-switch="dxcluster">Turn it on in Services…</button></p>
     <div class="field-grid cluster-fields">
       ${field('clusterViewerHost', 'Cluster host', '<input id="clusterViewerHost" type="text" autocomplete="off" spellcheck="false">')}
       ${field('clusterViewerPort', 'Port', '<input id="clusterViewerPort" type="number" min="1" max="65535" step="1">')}

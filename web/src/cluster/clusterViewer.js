@@ -1,6 +1,7 @@
 // Drawing the cluster viewer: badge, connection buttons, the filtered spot table, the selected spot and
 // the raw console; picking a spot and clearing the list. Cluster text reaches the page only through
 // esc() or textContent.
+import { countryWithMark } from '../activity/index.js';
 import { lastConnectivityProbeOnline } from '../connectivity/connectivityState.js';
 import { moduleEnabled } from '../connectivity/networkModules.js';
 import { $, fieldValue, setText } from '../core/dom.js';
@@ -11,7 +12,7 @@ import { clusterModeActive, syncClusterConnectionFields } from './clusterConnect
 import { clusterMaxAgeMinutes, filteredClusterSpots } from './clusterSpots.js';
 import { clearClusterConsole, clusterConsoleEvents, forgetClusterSpots } from './clusterStore.js';
 import {
-  clusterBadge, consoleLine, emptySpotsText, latestSpotText, selectedSpotDetails, SPOT_COLUMNS,
+  clusterBadge, clusterErrorLine, consoleLine, emptySpotsText, latestSpotText, selectedSpotDetails, SPOT_COLUMNS,
 } from './spotFormat.js';
 import { renderSpotTable, setSpotTableSelection } from './spotTable.js';
 
@@ -47,7 +48,7 @@ export function renderSelectedClusterSpot() {
     box.textContent = 'Select a spot to view details.';
     return;
   }
-  const details = selectedSpotDetails(spot);
+  const details = selectedSpotDetails(spot, countryWithMark(spot.dx_call, spot.band));
   const title = document.createElement('div');
   title.className = 'big-call';
   title.textContent = details.title;
@@ -88,9 +89,16 @@ export function renderClusterViewer(nowMs = Date.now()) {
   const modeActive = clusterModeActive();
   const enabled = moduleEnabled(state.integrationConfig, 'dxcluster');
   const connected = modeActive && status.cluster_connected === true;
-  const badge = clusterBadge({ modeActive, probeOnline: lastConnectivityProbeOnline, enabled, connected, loginState: status.cluster_login_state });
+  const badge = clusterBadge({
+    modeActive, probeOnline: lastConnectivityProbeOnline, enabled, connected, loginState: status.cluster_login_state,
+    attempt: status.cluster_redial_attempt,
+  });
   const badgeEl = setText('clusterStatusBadge', badge.text);
   if (badgeEl) badgeEl.className = badge.kind ? `badge ${badge.kind}` : 'badge';
+  const errorEl = setText('clusterLastError', clusterErrorLine({ connected, loginState: status.cluster_login_state, lastError: status.cluster_last_error }));
+  if (errorEl) errorEl.hidden = !errorEl.textContent;
+  const offEl = $('clusterServiceOff');
+  if (offEl) offEl.hidden = !modeActive || enabled;
 
   syncClusterConnectionFields();
   setDisabled('clusterViewerConnectBtn', !modeActive || !enabled || connected);

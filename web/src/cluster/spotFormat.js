@@ -71,23 +71,36 @@ export function latestSpotText(spots) {
  * the last probe failed and the module is on; "Operational" or "Connected" (good) while the host holds
  * a session and the last probe was online; else "Ready" (module on) or "Disabled" (warn).
  */
-export function clusterBadge({ modeActive, probeOnline, enabled, connected, loginState }) {
+export function clusterBadge({ modeActive, probeOnline, enabled, connected, loginState, attempt = 0 }) {
   if (!modeActive) return { text: 'Offline', kind: '' };
   if (probeOnline === false && enabled) return { text: 'Offline', kind: 'bad' };
   if (connected && probeOnline === true) return { text: loginState === 'operational' ? 'Operational' : 'Connected', kind: 'good' };
+  // The node dropped the session and the host is dialling it again.
+  if (enabled && loginState === 'reconnecting') return { text: `Reconnecting (attempt ${Math.max(1, Number(attempt) || 1)})`, kind: 'warn' };
   return { text: enabled ? 'Ready' : 'Disabled', kind: 'warn' };
+}
+
+/** The line under the badge while no session is up: why the last one ended or failed, or ''. */
+export function clusterErrorLine({ connected, loginState, lastError }) {
+  const error = String(lastError ?? '').trim();
+  if (connected || !error || !['reconnecting', 'failed', 'disconnected', 'offline'].includes(loginState)) return '';
+  return `Last error: ${error}`;
 }
 
 function joined(parts, sep) {
   return parts.map((p) => String(p ?? '').trim()).filter(Boolean).join(sep);
 }
 
-/** The detail box of a spot: a heading, a line under it, and [label, value] rows. */
-export function selectedSpotDetails(spot) {
+/**
+ * The detail box of a spot: a heading, a line under it, and [label, value] rows. `country` is the
+ * call's country with its log-book mark, when known.
+ */
+export function selectedSpotDetails(spot, country = '') {
   const rows = [
     ['UTC', `${formatUTCTime(spot.time)} UTC`],
     ['Spotter', spot.spotter],
     ['Mode', spot.mode || 'Unknown'],
+    ...(country ? [['Country', country]] : []),
     ['Grid', spot.grid || 'Not supplied'],
     ['Grid source', spot.grid_source || 'Cluster/callbook result'],
   ];

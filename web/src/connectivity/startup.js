@@ -20,6 +20,7 @@ async function reloadSolar() {
   if (settingText(state.settings, 'solar_source') !== 'NOAA automatic') return '';
   state.solar = null;
   const record = await loadSolar(true);
+  if (record?.refreshError) return `NOAA: ${record.refreshError} (keeping the last NOAA values)`;
   return record?.fallback ? `NOAA: ${record.error || record.source}` : '';
 }
 

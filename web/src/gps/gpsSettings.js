@@ -1,6 +1,7 @@
 // The GPS members of the integration configuration as the GPS panel's controls hold them. The controls
 // are read through an accessor ({get(id)}: a check box gives a boolean, another control its text,
 // a missing control undefined), so the settings form's collection is checked without a page.
+import { checkField } from '../core/fieldRanges.js';
 
 /**
  * The GPS members from the controls, with the previous values (or 4800 and 15) where a control is
@@ -12,7 +13,8 @@ export function gpsSettingsFromControls(previous = {}, access) {
   const checked = (id, fallback) => (typeof read(id) === 'boolean' ? read(id) : fallback);
   const port = read('gpsPortSelect');
   const baud = read('gpsBaudSelect');
-  const stale = Number(read('gpsStaleSeconds'));
+  const staleText = read('gpsStaleSeconds');
+  const stale = staleText === undefined || String(staleText).trim() === '' ? NaN : Number(staleText);
   return {
     gps_port: port === undefined ? String(previous.gps_port ?? '') : String(port).trim(),
     gps_baud: positive(baud ?? previous.gps_baud, 4800),
@@ -20,12 +22,11 @@ export function gpsSettingsFromControls(previous = {}, access) {
     gps_auto_apply: checked('gpsAutoApply', previous.gps_auto_apply !== false),
     gps_auto_recalculate: checked('gpsAutoRecalculate', previous.gps_auto_recalculate === true),
     // A typed value goes as it is, so an out-of-range one is refused rather than replaced.
-    gps_stale_seconds: Number.isFinite(stale) && stale !== 0 ? stale : positive(previous.gps_stale_seconds, 15),
+    gps_stale_seconds: Number.isFinite(stale) ? stale : positive(previous.gps_stale_seconds, 15),
   };
 }
 
 /** The stale-threshold rule of the settings: a whole number of seconds from 3 to 300. */
 export function validGPSStaleSeconds(value) {
-  const n = Number(value);
-  return Number.isInteger(n) && n >= 3 && n <= 300;
+  return checkField('gps_stale_s', value).ok;
 }

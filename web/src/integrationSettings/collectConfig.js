@@ -1,5 +1,8 @@
 // The configuration the form sends: every member of the working configuration carried through, the
 // form's fields and module table over it. Pure: the fields come through an accessor.
+import { validCallsign } from '../callbook/callsign.js';
+import { checkField } from '../core/fieldRanges.js';
+import { validMaidenheadGrid } from '../geo/maidenhead.js';
 import { gpsSettingsFromControls } from '../gps/gpsSettings.js';
 import { PAGE_MODULE_DEFAULTS } from './blankConfig.js';
 import { CLEAR_TOKEN_ID, readFields } from './formFields.js';
@@ -66,4 +69,47 @@ export function clusterSettingsProblem(config) {
   if (!Number.isInteger(port) || port < 1 || port > 65535) return 'DX cluster port must be a whole number from 1 to 65535.';
   if (/\s/.test(String(config?.dx_cluster_login_name ?? '').trim())) return 'Enter the DX cluster login as one word, normally your callsign.';
   return '';
+}
+
+const LOOPBACK_HOSTS = ['127.0.0.1', 'localhost', '[::1]'];
+
+/** An update manifest address: empty (no checks), an https address, or http on this computer only (a
+ *  local mirror), as the host itself accepts. */
+function updateURLProblem(text) {
+  if (!text) return '';
+  let url;
+  try {
+    url = new URL(text);
+  } catch {
+    url = null;
+  }
+  const ok = url?.hostname && (url.protocol === 'https:' || (url.protocol === 'http:' && LOOPBACK_HOSTS.includes(url.hostname.toLowerCase())));
+  return ok ? '' : `Update address must be an https:// address (got “${text}”).`;
+}
+
+/**
+ * The first member of the form the host must not be sent, as {id (the field), message}, or null: the
+ * server port (1024–65535: no privileged port), the cluster port (1–65535), the GPS stale time, the
+ * grid and call sign (empty or valid), and the update address (empty or https).
+ */
+export function integrationFieldProblem(config) {
+  const checks = [
+    ['integrationPortInput', () => checkField('server_port', config?.port, { label: 'Server port' })],
+    ['clusterPort', () => checkField('peer_port', config?.dx_cluster_port, { label: 'DX cluster port' })],
+    ['gpsStaleSeconds', () => checkField('gps_stale_s', config?.gps_stale_seconds)],
+  ];
+  for (const [id, check] of checks) {
+    const result = check();
+    if (!result.ok) return { id, message: result.message };
+  }
+  const grid = String(config?.grid ?? '').trim();
+  if (grid && !validMaidenheadGrid(grid)) {
+    return { id: 'integrationGridInput', message: `Grid “${grid}” is not a locator: two letters A–R, two digits, then optionally two letters A–X (FN31, FN31pr).` };
+  }
+  const call = String(config?.callsign ?? '').trim();
+  if (call && !validCallsign(call)) {
+    return { id: 'integrationCallsignInput', message: `Call sign “${call}” is not a call sign: letters and digits with at least one of each, parts joined by “/” (K1ABC, DL/K1ABC/P).` };
+  }
+  const url = updateURLProblem(String(config?.update_manifest_url ?? '').trim());
+  return url ? { id: 'updateManifestUrlInput', message: url } : null;
 }

@@ -3,7 +3,7 @@
 // page. Sections owned by other features add their rows here.
 
 /**
- * Kinds: "text" (trimmed), "upper" (trimmed, upper case), "port" (whole number, else the fallback),
+ * Kinds: "text" (trimmed), "upper" (trimmed, upper case), "port" (the number typed; empty: the fallback),
  * "check" (boolean), "select" (the value, else the fallback), "secret" (never filled; sent as typed,
  * and an empty one keeps what the host holds). `fallbackKey` fills an empty field from another member
  * (the cluster login from the station call sign).
@@ -75,8 +75,11 @@ export function readFields(access, fields = FORM_FIELDS) {
         out[f.key] = String(raw ?? '');
         break;
       case 'port': {
-        const n = Number(String(raw ?? '').trim());
-        out[f.key] = Number.isInteger(n) && n > 0 ? n : f.fallback;
+        // An empty field takes the usual port; anything typed goes as typed, so that a port out of
+        // range is refused by the checks rather than quietly replaced.
+        const text = String(raw ?? '').trim();
+        const n = Number(text);
+        out[f.key] = text === '' ? f.fallback : Number.isFinite(n) ? n : text;
         break;
       }
       case 'upper':

@@ -81,6 +81,8 @@ const UPDATE = `
       <button type="button" class="btn small" id="downloadUpdateBtn" disabled>Download Verified Update</button>
       <button type="button" class="btn small" id="launchUpdateBtn" disabled>Launch Installer</button>
     </div>
+    <p class="hint service-off" data-service-off="updates" hidden>Update checks are off.
+      <button type="button" class="btn small" data-service-switch="updates">Turn them on in Services…</button></p>
     <pre id="updateOutput" class="update-output" aria-live="polite"></pre>
   </div>`;
 

@@ -12,7 +12,7 @@ import { INTEGRATION_ACTIVE } from '../shell/pageMode.js';
 import { setStatus } from '../shell/status.js';
 import { state } from '../state/state.js';
 import { resetUpdateCard } from '../update/updateCenter.js';
-import { clusterSettingsProblem, collectIntegrationConfig, integrationSaveProblem } from './collectConfig.js';
+import { clusterSettingsProblem, collectIntegrationConfig, integrationFieldProblem, integrationSaveProblem } from './collectConfig.js';
 import { clearSecretFields, configLoadedFromHost, markIntegrationDirty, pageFields, setApplyStatus } from './formState.js';
 import { modulePortProblem } from './moduleTable.js';
 import { loadNetworkAdapters } from './networkAdapters.js';
@@ -90,6 +90,17 @@ export async function applyEnabledServicesAfterSave(sent, previous) {
   return { warnings, messages };
 }
 
+/** Outlines the form field a refusal is about and clears the outline of every other. */
+function markInvalidField(id) {
+  if (typeof document === 'undefined') return;
+  for (const el of document.querySelectorAll('#tab-integrations .invalid, #gpsStaleSeconds.invalid')) el.classList.remove('invalid');
+  const el = id ? $(id) : null;
+  if (el) {
+    el.classList.add('invalid');
+    el.setAttribute('aria-invalid', 'true');
+  }
+}
+
 const NOT_LOADED = 'The integration settings were not read from the host at start-up; reload the page before saving.';
 
 /** The form as it would be sent, the working configuration it came from, and why it must not be sent
@@ -97,8 +108,11 @@ const NOT_LOADED = 'The integration settings were not read from the host at star
 function prepareSave() {
   const previous = structuredClone(state.integrationConfig ?? {});
   const sent = collectIntegrationConfig(previous, pageFields);
+  const field = integrationFieldProblem(sent);
+  markInvalidField(field?.id ?? null);
   const problem =
     (configLoadedFromHost() ? '' : NOT_LOADED) ||
+    (field?.message ?? '') ||
     integrationSaveProblem(sent, { tokenSaved: previous.lan_auth_token_saved === true }) ||
     modulePortProblem(sent.modules) ||
     clusterSettingsProblem(sent);
@@ -169,7 +183,8 @@ export async function saveIntegrationConfig() {
 
     clearSecretFields();
     setApplyStatus(warnings.length ? `SAVE completed with ${warnings.length} warning(s).` : 'Saved and applied.');
-    setStatus([replyMessage, ...messages, ...warnings].join(' '));
+    // One line per message: run together they read as one garbled sentence.
+    setStatus([replyMessage, ...messages, ...warnings].join('\n'));
   } catch (err) {
     setStatus('SAVE failed.');
     markIntegrationDirty(true);

@@ -4,10 +4,11 @@ import { calculateAll } from '../analysis/calculateAll.js';
 import { autoSelectDxAntennaSetupForCallsign } from '../antennas/dxManager.js';
 import { BAND_ORDER } from '../core/bands.js';
 import { fieldValue, setFieldValue } from '../core/dom.js';
-import { coordinateNumber } from '../geo/maidenhead.js';
+import { coordinateNumber, validMaidenheadGrid } from '../geo/maidenhead.js';
 import { noteWrittenBack } from '../integrations/following.js';
 import { loggerDef } from '../integrations/loggerDefs.js';
 import { assignLocation, refreshDestinationInputPreference } from '../places/assignLocation.js';
+import { directFormProblem } from '../places/directForms.js';
 import { resolveOne } from '../places/resolveOne.js';
 import { renderResults } from '../results/resultsTable.js';
 import { INTEGRATION_ACTIVE } from '../shell/pageMode.js';
@@ -84,6 +85,9 @@ export async function analyzeLogBookContact(useCallbook = false) {
     const contact = mergedFormContact();
     const call = String(contact.callsign ?? '').trim().toUpperCase();
     if (!call) throw new Error('Enter a callsign.');
+    // A grid that is not a locator stops here: no earlier place may stand in for it.
+    const gridText = String(contact.grid ?? '').trim();
+    if (gridText && !validMaidenheadGrid(gridText)) throw new Error(directFormProblem(gridText) || `${gridText} is not a grid locator.`);
     state.dxCall = call;
     setFieldValue('dxCallInput', call);
     setFieldValue('callbookCall', call);

@@ -59,3 +59,38 @@ export function terminatorLine(sun) {
   }
   return points;
 }
+
+/** Depth of the sun below the horizon (degrees) at which the night shade is full: the end of nautical
+ *  twilight. Between the horizon and this depth the shade deepens, which draws the twilight band. */
+export const TWILIGHT_DEPTH_DEG = 12;
+
+/** The sun's elevation at a place (degrees; negative below the horizon). */
+export function sunElevation(lat, lon, sun) {
+  const phi = deg2rad(lat);
+  const dec = sun.declination;
+  const s = Math.sin(phi) * Math.sin(dec) + Math.cos(phi) * Math.cos(dec) * Math.cos(deg2rad(lon - sun.longitude));
+  return rad2deg(Math.asin(Math.max(-1, Math.min(1, s))));
+}
+
+/**
+ * How much of the night shade a place gets, 0 (sun up) … 1 (sun 12° or more below the horizon), eased
+ * so the terminator has no hard edge and the twilight band reads as a band.
+ */
+export function nightShade(lat, lon, sun) {
+  const t = Math.max(0, Math.min(1, -sunElevation(lat, lon, sun) / TWILIGHT_DEPTH_DEG));
+  // A quarter of the shade at the terminator itself, so the band starts visibly there.
+  return t <= 0 ? 0 : 0.25 + 0.75 * t * t * (3 - 2 * t);
+}
+
+/**
+ * The shade over the whole map as an alpha grid: `cols` × `rows` values 0…1, row 0 at 90° N, column 0 at
+ * 180° W, each for the centre of its cell.
+ */
+export function shadeGrid(sun, cols = 360, rows = 180) {
+  const out = new Float32Array(cols * rows);
+  for (let r = 0; r < rows; r++) {
+    const lat = 90 - ((r + 0.5) * 180) / rows;
+    for (let c = 0; c < cols; c++) out[r * cols + c] = nightShade(lat, -180 + ((c + 0.5) * 360) / cols, sun);
+  }
+  return out;
+}

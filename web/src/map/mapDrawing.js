@@ -1,11 +1,55 @@
 // Drawing the world map on a 2D canvas context, layer by layer. The geometry comes from the pure
 // modules beside this one; everything here is in CSS px of the projection's drawing area.
 import { rad2deg } from '../core/numbers.js';
-import { cellRect, nightCells, terminatorLine } from './grayline.js';
+import { cellRect, nightCells, shadeGrid, terminatorLine } from './grayline.js';
 import { projectRuns, splitAtAntimeridian } from './mapLines.js';
 
-/** Fill of the night side: a dark blue-black at 65 % opacity (at 30 % night land was hardly darker than day land). */
+/** Fill of the night side where no shade image can be made: a dark blue-black at 65 % opacity. */
 export const NIGHT_FILL = 'rgba(4, 9, 18, 0.65)';
+/** The full night shade: a near-black blue at 80 % opacity, so land and sea alike read at least 45 %
+ *  darker at night than by day (at 30 % the night side was hardly darker on a dark map). */
+export const NIGHT_RGB = [2, 5, 12];
+export const NIGHT_ALPHA = 0.8;
+/** Resolution of the shade image: one pixel per degree, smoothed when stretched over the map. */
+const SHADE_COLS = 360;
+const SHADE_ROWS = 180;
+
+/** A canvas to paint the shade image on, in a page or a worker; null elsewhere. */
+function scratchCanvas(ctx, w, h) {
+  if (typeof OffscreenCanvas === 'function') return new OffscreenCanvas(w, h);
+  const doc = ctx.canvas?.ownerDocument;
+  if (!doc) return null;
+  const canvas = doc.createElement('canvas');
+  canvas.width = w;
+  canvas.height = h;
+  return canvas;
+}
+
+/**
+ * Paints the night shade as one image, one pixel per degree whose opacity follows the sun's depth
+ * below the horizon, stretched over the map with smoothing: a soft terminator with the twilight band
+ * beyond it, and no stair-steps at high latitudes. False when no image could be made.
+ */
+function paintShade(ctx, projection, sun) {
+  const scratch = scratchCanvas(ctx, SHADE_COLS, SHADE_ROWS);
+  const sctx = scratch?.getContext('2d');
+  if (!sctx || typeof sctx.createImageData !== 'function') return false;
+  const image = sctx.createImageData(SHADE_COLS, SHADE_ROWS);
+  const grid = shadeGrid(sun, SHADE_COLS, SHADE_ROWS);
+  const [r, g, b] = NIGHT_RGB;
+  for (let i = 0; i < grid.length; i++) {
+    image.data[i * 4] = r;
+    image.data[i * 4 + 1] = g;
+    image.data[i * 4 + 2] = b;
+    image.data[i * 4 + 3] = Math.round(grid[i] * NIGHT_ALPHA * 255);
+  }
+  sctx.putImageData(image, 0, 0);
+  const x0 = projection.x(-180);
+  const y0 = projection.y(90);
+  ctx.imageSmoothingEnabled = true;
+  ctx.drawImage(scratch, x0, y0, projection.x(180) - x0, projection.y(-90) - y0);
+  return true;
+}
 
 /** Meridians every 30° (−150…150, drawn between ±80°) and parallels every 30° (−60…60). */
 const MERIDIANS = [-150, -120, -90, -60, -30, 0, 30, 60, 90, 120, 150];
@@ -31,19 +75,21 @@ export function drawBackground(ctx, projection, palette) {
 }
 
 /**
- * The night side for a subsolar point ({declination rad, longitude deg}) as shaded 6° cells, filled as
- * one path so the overlapping cell edges are not darkened twice, the terminator in the theme's grayline
+ * The night side for a subsolar point ({declination rad, longitude deg}) as a smooth shade deepening
+ * through twilight (6° cells, filled as one path, where no image can be made), the terminator in the theme's grayline
  * colour (1.5 px), and a small sun at the subsolar point in the same colour.
  */
 export function drawGrayline(ctx, projection, sun, palette) {
   ctx.save();
-  ctx.beginPath();
-  for (const cell of nightCells(sun)) {
-    const r = cellRect(cell, projection);
-    ctx.rect(r.x, r.y, r.w, r.h);
+  if (!paintShade(ctx, projection, sun)) {
+    ctx.beginPath();
+    for (const cell of nightCells(sun)) {
+      const r = cellRect(cell, projection);
+      ctx.rect(r.x, r.y, r.w, r.h);
+    }
+    ctx.fillStyle = NIGHT_FILL;
+    ctx.fill();
   }
-  ctx.fillStyle = NIGHT_FILL;
-  ctx.fill();
   ctx.strokeStyle = palette.grayline;
   ctx.lineWidth = 1.5;
   ctx.lineJoin = 'round';

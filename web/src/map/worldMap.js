@@ -10,6 +10,7 @@ import { solarPoint } from '../solar/solarPoint.js';
 import { state } from '../state/state.js';
 import { displayedSize, watchCanvasSize } from './canvasSize.js';
 import { greatCirclePoints } from './greatCirclePath.js';
+import { drawHeardMarkers, heardMarkers } from './heardMarkers.js';
 import { drawBackground, drawEndpoint, drawGraticule, drawGrayline, drawLand, drawPath } from './mapDrawing.js';
 import { projectRuns, splitAtAntimeridian } from './mapLines.js';
 import { readMapPalette } from './mapPalette.js';
@@ -42,6 +43,7 @@ export function mapScene(st = state, instant = getDateUTC()) {
     origin: isPlaced(st.origin) ? st.origin : null,
     destination: isPlaced(st.destination) ? st.destination : null,
     selection: pathSelection(st.settings),
+    heard: heardMarkers(undefined, st.selectedHeardKey ?? ''),
   };
 }
 
@@ -56,6 +58,7 @@ export function drawMapScene(ctx, projection, scene, palette) {
   drawLand(ctx, projection, scene.outlines, palette);
   // The night side goes over the land: under it, the translucent land fill would all but hide it.
   if (scene.grayline) drawGrayline(ctx, projection, scene.sun, palette);
+  if (scene.heard?.length) drawHeardMarkers(ctx, projection, scene.heard);
   const { origin, destination, selection } = scene;
   if (origin && destination) {
     const runs = (long) => projectRuns(splitAtAntimeridian(greatCirclePoints(origin, destination, long)), projection);

@@ -7,14 +7,15 @@ import { resultSort } from './ordering.js';
 import { daySkies, scanBases } from './windowScan.js';
 
 // One afternoon instant in the middle of each calendar season: [label, month index].
-const SEASON_INSTANTS = [
+export const SEASON_INSTANTS = [
   ['Winter', 0],
   ['Spring', 3],
   ['Summer', 6],
   ['Autumn', 9],
 ];
-const SEASON_DAY = 15;
-const SEASON_HOUR_UTC = 18;
+/** Day of the month and UTC hour at which each season is rated. */
+export const SEASON_DAY = 15;
+export const SEASON_HOUR_UTC = 18;
 
 // The paths a selection asks for: "Long path", "Compare both", anything else the short path.
 function _paths(pathSelection) {

@@ -8,7 +8,9 @@ import { onChange } from '../settings/changeEvents.js';
 import { onSolarChange } from '../solar/renderSolar.js';
 import { isTabShown } from '../shell/tabs.js';
 import { onStatus } from '../state/statusEvents.js';
+import { onActivityRedraw } from '../activity/index.js';
 import { startV120Clock } from './clock.js';
+import { initHeardCard, renderHeardCard } from './heardCard.js';
 import { initV120FeaturedIntegrations } from './featured.js';
 import { renderLiveStation } from './liveStation.js';
 import { initQuickRoute } from './quickRoute.js';
@@ -29,8 +31,12 @@ export function scheduleOverview() {
   pending = true;
   queueMicrotask(() => {
     pending = false;
-    if (isTabShown('overview')) renderOverview();
-    else renderOverviewHeader();
+    if (isTabShown('overview')) {
+      renderOverview();
+      renderHeardCard();
+    } else {
+      renderOverviewHeader();
+    }
   });
 }
 
@@ -62,6 +68,8 @@ function openRecent(index) {
 export function initV120Dashboard() {
   initQuickRoute(scheduleOverview);
   initV120FeaturedIntegrations();
+  initHeardCard();
+  onActivityRedraw(scheduleOverview);
   for (const topic of ['results', 'reset', 'antennas', 'scope', 'dx-setup', 'setting']) onChange(topic, scheduleOverview);
   addLocationListener(scheduleOverview);
   onSolarChange(scheduleOverview);

@@ -3,14 +3,16 @@
 // line. Missing values read "—".
 import { BAND_FREQUENCIES } from '../core/bands.js';
 import { num } from '../core/numbers.js';
+import { distanceText, distanceValue } from '../core/units.js';
+import { shownUnits } from '../themes/unitChoice.js';
 import { angularDiff } from '../geo/compass.js';
 import { greatCircle, longPath, midpoint } from '../geo/greatCircle.js';
 import { latLonToMaidenhead } from '../geo/maidenhead.js';
 import { bestByBand, resultSort } from '../model/ordering.js';
 import { fixed } from '../results/format.js';
 import { settingNumber, settingText, pathSelection } from '../solar/settingValues.js';
+import { solarProvenance } from '../solar/solarProvenance.js';
 import { solarFigures } from '../solar/solarRecord.js';
-import { focusResult } from '../analysis/recentAnalyses.js';
 import { loggerLabel } from '../integrations/loggerDefs.js';
 
 export const DASH = '—';
@@ -60,7 +62,7 @@ function bearing0(deg) {
  * "Compare both"), bearing reference, midpoint and its 4-character grid, the best result and the focus
  * result with its antenna figures. Values that need both stations or a result are "—" without them.
  */
-export function pathSummaryTexts(st, quickBand) {
+export function pathSummaryTexts(st) {
   const out = {
     route: `${stationCall(st)}  →  ${String(st.dxCall ?? '').trim().toUpperCase() || 'DX'}`,
     grids: `${text(st.origin?.grid)}  →  ${text(st.destination?.grid)}`,
@@ -78,11 +80,12 @@ export function pathSummaryTexts(st, quickBand) {
     const shown = (b) => `${bearing0((((b - decl) % 360) + 360) % 360)}°`;
     const selection = pathSelection(st.settings);
     if (selection === 'Compare both') {
-      out.distance = `${fixed(short.distance, 0)} / ${fixed(long.distance, 0)} mi`;
+      const units = shownUnits(st);
+      out.distance = `${fixed(distanceValue(short.distance, units), 0)} / ${distanceText(long.distance, units)}`;
       out.bearing = `${shown(short.bearing)} / ${shown(long.bearing)} ${reference}`;
     } else {
       const path = selection === 'Long path' ? long : short;
-      out.distance = `${fixed(path.distance, 0)} mi`;
+      out.distance = distanceText(path.distance, shownUnits(st));
       out.bearing = `${shown(path.bearing)} ${reference}`;
     }
     const mid = midpoint(st.origin, st.destination);
@@ -98,7 +101,8 @@ export function pathSummaryTexts(st, quickBand) {
     out.bestWindow = text(String(best.best_window ?? '').split(';')[0]);
     out.bestWindowFull = text(best.best_window);
   }
-  const focus = focusResult(results, quickBand);
+  // One result per card: every row below the best band describes that same result.
+  const focus = best;
   if (focus) {
     const score = fixed(focus.score, 0);
     const antenna = (st.antennas ?? []).find((a) => a.name === focus.antenna);
@@ -107,7 +111,7 @@ export function pathSummaryTexts(st, quickBand) {
     out.score = score;
     out.quality = text(focus.quality);
     out.scoreOf = `${score}/100`;
-    out.selected = `${focus.quality} · ${focus.band} m selected`;
+    out.selected = `${focus.quality} · best result, ${focus.band} m`;
     out.takeoff = `${fixed(focus.required_elevation_deg, 1)}°`;
     out.gain = `${fixed(focus.estimated_gain_dbi, 1)} dBi`;
     out.displayBearing = `${bearing0(focus.display_bearing_deg)}°`;
@@ -116,29 +120,18 @@ export function pathSummaryTexts(st, quickBand) {
   return out;
 }
 
-/** "YYYY-MM-DD HH:MM" in UTC of a time text, or '' when it does not read as a time. */
-function utcMinute(value) {
-  const ms = Date.parse(String(value ?? ''));
-  return Number.isFinite(ms) ? new Date(ms).toISOString().slice(0, 16).replace('T', ' ') : '';
-}
-
 /**
- * Solar card texts: {f107, kp, ap, ssn, ssnTitle, updated}. "Updated … UTC" from the time stamp (with the
- * SSN date), else the source, else "Conditions not loaded".
+ * Solar card texts: {f107, kp, ap, ssn, ssnTitle, updated}. `updated` says where the values came from
+ * and how old they are (with the SSN date), never "Updated" for values nobody measured.
  */
-export function solarTexts(record) {
+export function solarTexts(record, nowMs = Date.now()) {
   const f = solarFigures(record);
   const hasSsn = record && record.ssn !== undefined && record.ssn !== null;
   const ssnTitle = hasSsn
     ? `${String(record.ssn_source ?? '').trim() || 'NOAA SWPC daily observed SSN'} · ${String(record.ssn_date ?? '').trim() || DASH}`
     : 'Daily observed SSN unavailable';
-  let updated = 'Conditions not loaded';
-  if (record) {
-    const when = utcMinute(record.timestamp);
-    const ssnDate = String(record.ssn_date ?? '').trim();
-    if (when) updated = `Updated ${when} UTC${ssnDate ? ` · SSN ${ssnDate}` : ''}`;
-    else if (String(record.source ?? '').trim()) updated = String(record.source).trim();
-  }
+  const ssnDate = hasSsn ? String(record.ssn_date ?? '').trim() : '';
+  const updated = solarProvenance(record, nowMs).line + (ssnDate ? ` · SSN ${ssnDate}` : '');
   return { f107: f.f107, kp: f.kp, ap: f.ap, ssn: f.ssn, ssnTitle, updated };
 }
 

@@ -26,7 +26,7 @@ function renderStation() {
 }
 
 function renderPathSummary() {
-  const t = pathSummaryTexts(state, quickBand());
+  const t = pathSummaryTexts(state);
   for (const [key, id] of Object.entries({
     route: 'overviewRouteCalls', grids: 'overviewRouteGrids', distance: 'overviewDistance', bearing: 'overviewBearing',
     midpoint: 'overviewMidpoint', midGrid: 'overviewMidGrid', bestBand: 'overviewBestBand', bestDetail: 'overviewBestDetail',

@@ -2,8 +2,8 @@
 import { setFieldValue } from '../core/dom.js';
 import { state } from '../state/state.js';
 import { saveState } from '../state/workspace.js';
-import { syncResolvedDxGridField } from './dxGridOverride.js';
-import { rememberRecentLocation } from './libraryView.js';
+import { notifyLocationListeners } from './locationEvents.js';
+import { withRecentLocation } from './locationLibrary.js';
 import { completeLocation, isResolvedLocation } from './locationRecord.js';
 import { destinationFieldText } from './nearbyName.js';
 import { renderResolvedLocation } from './resolvedLine.js';
@@ -46,8 +46,9 @@ export function assignLocation(which, record, remember = true) {
     setFieldValue(`${which}Input`, location.label || location.grid);
     renderResolvedLocation(which);
   }
-  if (which === 'destination') syncResolvedDxGridField();
-  if (remember && isResolvedLocation(location)) rememberRecentLocation(location);
+  if (remember && isResolvedLocation(location)) state.recentLocations = withRecentLocation(state.recentLocations, location);
+  // The DX grid field and the library follow (they listen: this is the way into them, not theirs here).
+  notifyLocationListeners('endpoint', { which });
   updateRouteGeometry();
   saveState();
   return location;

@@ -3,11 +3,14 @@
 // search index, which is built once the place database has arrived, after start-up.
 import { $, setText } from '../core/dom.js';
 import { state } from '../state/state.js';
+import { addRestoredFormListener } from '../state/workspace.js';
 import { applyResolvedDxGridOverride, onResolvedDxGridInput, syncResolvedDxGridField } from './dxGridOverride.js';
 import { renderLocationLibrary } from './libraryView.js';
+import { addLocationListener } from './locationEvents.js';
 import { initPlaceChoice } from './placeChoice.js';
 import {
   LOADING_PLACES_TEXT, offlinePlaceCount, offlinePlacesText, placeDatabaseReady, placeDatabaseSettled,
+  takePlaceDatabaseBytes,
 } from './placeData.js';
 import { schedulePlaceIndexBuild } from './placeSearch.js';
 import { resolveOne } from './resolveOne.js';
@@ -28,7 +31,7 @@ function onEnter(id, fn) {
 }
 
 /** Redraws every location view: both resolved lines, the DX grid, the library and the route summary. */
-export function redrawLocationViews() {
+function redrawLocationViews() {
   renderResolvedLocation('origin');
   renderResolvedLocation('destination');
   syncResolvedDxGridField();
@@ -53,7 +56,7 @@ function followPlaceDatabase() {
   if (!placeDatabaseSettled()) setText('offlinePlacesBadge', LOADING_PLACES_TEXT);
   placeDatabaseReady().then(() => {
     show();
-    schedulePlaceIndexBuild();
+    schedulePlaceIndexBuild(takePlaceDatabaseBytes());
   });
 }
 
@@ -71,6 +74,14 @@ export function initPlaces() {
   onEnter('resolvedDxGridInput', applyResolvedDxGridOverride);
   on('applyResolvedDxGridBtn', 'click', applyResolvedDxGridOverride);
   initPlaceChoice();
+  // An endpoint assigned anywhere: the DX grid field shows the new destination, the library its recent list.
+  addLocationListener((kind, { which } = {}) => {
+    if (kind !== 'endpoint') return;
+    if (which === 'destination') syncResolvedDxGridField();
+    renderLocationLibrary();
+  });
+  // A workspace restored later (another copy, a profile) is drawn again once its form is filled in.
+  addRestoredFormListener(redrawLocationViews);
   redrawLocationViews();
   followPlaceDatabase();
 }

@@ -6,7 +6,7 @@ import { state } from '../state/state.js';
 import { saveState } from '../state/workspace.js';
 import { assignLocation } from './assignLocation.js';
 import { isResolvedLocation } from './locationRecord.js';
-import { libraryChoices, libraryEntry, withRecentLocation, withSavedLocation } from './locationLibrary.js';
+import { libraryChoices, libraryEntry, withSavedLocation } from './locationLibrary.js';
 
 const ENDPOINT_WORDS = { origin: 'My QTH', destination: 'DX station' };
 
@@ -49,12 +49,6 @@ export function renderLocationLibrary() {
 
 function selected() {
   return libraryEntry($('locationLibrarySelect')?.value, state.savedLocations, state.recentLocations);
-}
-
-/** Puts a copy of a resolved record first in the recent list, then redraws the library. */
-export function rememberRecentLocation(record) {
-  state.recentLocations = withRecentLocation(state.recentLocations, record);
-  renderLocationLibrary();
 }
 
 /** Uses the selected saved or recent place as an endpoint ("origin" or "destination"). */

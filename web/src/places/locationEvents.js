@@ -4,7 +4,8 @@
 const listeners = [];
 
 /**
- * Registers fn(kind, detail), called after a location change: kind "route" (an endpoint or the route
+ * Registers fn(kind, detail), called after a location change: kind "endpoint" (a location was assigned
+ * to an endpoint, detail {which}, before the route is redrawn), "route" (an endpoint or the route
  * geometry changed) or "dx-grid-override" (detail {grid}).
  */
 export function addLocationListener(fn) {

@@ -79,7 +79,10 @@ export function chooseOfflineCity(candidates, which, text) {
     const body = $('locationModalBody');
     if (body) body.innerHTML = renderChoice(pendingCandidates, String(text ?? ''));
     openModal('location');
-    body?.querySelector('button[data-choose]')?.focus();
+    // Focus without scrolling: on a narrow screen the button sits at the row's right end, and scrolling
+    // to it would open the list with the place names out of view.
+    body?.querySelector('button[data-choose]')?.focus({ preventScroll: true });
+    if (body) body.scrollLeft = 0;
   });
 }
 

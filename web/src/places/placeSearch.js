@@ -203,10 +203,19 @@ export function createPlaceSearch(records, { chunkRecords = CHUNK_RECORDS } = {}
     return built < chunkCount;
   }
 
+  /** Takes chunk `c` built elsewhere (a worker over the same records); false when it does not fit. */
+  function adoptChunk(c, chunk) {
+    if (!(c >= 0 && c < chunkCount) || chunks[c] || chunk?.start !== c * chunkRecords || chunk.end !== Math.min(n, (c + 1) * chunkRecords)) return false;
+    chunks[c] = chunk;
+    built += 1;
+    return true;
+  }
+
   return {
     records: list,
     search,
     buildFor,
+    adoptChunk,
     /** {chunks, built, buildMs, longestTurnMs}: how far the index is, and milliseconds spent on it. */
     progress: () => ({ chunks: chunkCount, built, buildMs, longestTurnMs }),
   };
@@ -251,27 +260,71 @@ export function searchOfflineCities(text, limit = 30) {
   return pageSearchOf(records).search(text, limit);
 }
 
+function markIndexDone(search, worker) {
+  try {
+    performance.mark('lumivar-place-index', { detail: { ...search.progress(), worker } });
+  } catch {
+    // Only a measurement aid; older engines without mark details simply go without.
+  }
+}
+
+/** Builds the index on the page a few milliseconds per task, so the page stays responsive while it grows. */
+function buildInTurns(search) {
+  const step = () => {
+    if (search !== pageSearch) return;
+    if (search.buildFor(BUILD_TURN_MS)) nextTurn(step);
+    else markIndexDone(search, false);
+  };
+  nextTurn(step);
+}
+
 /**
- * Builds the page's index a few milliseconds per task, so the page stays responsive while it grows.
- * When done, leaves a performance mark "lumivar-place-index" with its progress() for measurement.
+ * Builds the index in a worker from the database file's bytes (placeIndexWorker.js, carried as text
+ * in the bundle); calls fallBack() when no worker can be had or it fails. Returns nothing.
  */
-export function schedulePlaceIndexBuild() {
+function buildInWorker(search, bytes, fallBack) {
+  const source = globalThis.__LUMIVAR_PLACE_INDEX_WORKER__;
+  let worker;
+  let url;
+  try {
+    if (typeof source !== 'string' || !bytes || typeof Worker !== 'function') throw new Error('no worker');
+    url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+    worker = new Worker(url);
+  } catch {
+    if (url) URL.revokeObjectURL(url);
+    fallBack();
+    return;
+  }
+  const end = (failed) => {
+    worker.terminate();
+    URL.revokeObjectURL(url);
+    if (failed) fallBack();
+  };
+  worker.onmessage = ({ data }) => {
+    if (data?.chunk) {
+      search.adoptChunk(data.c, data.chunk);
+    } else if (data?.done) {
+      end(search.progress().built < search.progress().chunks);
+      if (search.progress().built === search.progress().chunks) markIndexDone(search, true);
+    } else {
+      end(true);
+    }
+  };
+  worker.onerror = () => end(true);
+  worker.postMessage({ bytes, chunkRecords: CHUNK_RECORDS }, [bytes.buffer]);
+}
+
+/**
+ * Builds the page's index once the database is in: in a worker from `bytes` (the database file) when
+ * the page can start one, else on the page a few milliseconds per task. Until a part is built its
+ * records are scanned. When done, leaves a performance mark "lumivar-place-index" with its progress()
+ * (and whether a worker built it) for measurement.
+ */
+export function schedulePlaceIndexBuild(bytes = null) {
   const records = cityRecords();
   if (records.length === 0) return;
   const search = pageSearchOf(records);
   if (scheduledSearch === search) return;
   scheduledSearch = search;
-  const step = () => {
-    if (search !== pageSearch) return;
-    if (search.buildFor(BUILD_TURN_MS)) {
-      nextTurn(step);
-    } else {
-      try {
-        performance.mark('lumivar-place-index', { detail: search.progress() });
-      } catch {
-        // Only a measurement aid; older engines without mark details simply go without.
-      }
-    }
-  };
-  nextTurn(step);
+  buildInWorker(search, bytes, () => buildInTurns(search));
 }

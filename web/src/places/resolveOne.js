@@ -6,7 +6,7 @@ import { INTEGRATION_ACTIVE } from '../shell/pageMode.js';
 import { setStatus } from '../shell/status.js';
 import { state } from '../state/state.js';
 import { assignLocation } from './assignLocation.js';
-import { resolveLocationDirect } from './directForms.js';
+import { directFormProblem, resolveLocationDirect } from './directForms.js';
 import { geocodeOnline } from './geocodeOnline.js';
 import { candidateToLocation, isResolvedLocation } from './locationRecord.js';
 import { chooseOfflineCity, pickWithoutAsking } from './placeChoice.js';
@@ -30,6 +30,8 @@ const SEARCH_LIMIT = 30;
 export async function findLocation(which, text, { online = INTEGRATION_ACTIVE } = {}) {
   const direct = resolveLocationDirect(text);
   if (direct) return direct;
+  const problem = directFormProblem(text);
+  if (problem) throw new Error(problem);
   // Grids and coordinates need no place database; a place name waits until it has arrived.
   await placeDatabaseReady();
   const candidates = searchOfflineCities(text, SEARCH_LIMIT);
@@ -77,6 +79,17 @@ export async function resolveOne(which) {
   }
 }
 
+/** Which end is still open, in the operator's words ('' when both are resolved). */
+export function missingEndpoints(st) {
+  const home = isResolvedLocation(st.origin);
+  const dx = isResolvedLocation(st.destination);
+  if (home && dx) return '';
+  if (!home && !dx) return 'Enter Your QTH and the DX station (grid, coordinates or place name) before calculating.';
+  return home
+    ? 'The DX station is not resolved yet: enter its grid, coordinates or place name.'
+    : 'Your QTH is not resolved yet: enter your grid, coordinates or place name on Path Analysis.';
+}
+
 /**
  * Both endpoints, resolving from their fields whichever is not resolved yet: {origin, destination}.
  * Rejects with "Both path endpoints must be resolved before calculation." when either stays open.
@@ -85,8 +98,7 @@ export async function ensureLocations() {
   for (const which of ['origin', 'destination']) {
     if (!isResolvedLocation(state[which])) await resolveOne(which);
   }
-  if (!isResolvedLocation(state.origin) || !isResolvedLocation(state.destination)) {
-    throw new Error(BOTH_ENDPOINTS_MESSAGE);
-  }
+  const open = missingEndpoints(state);
+  if (open) throw new Error(open);
   return { origin: state.origin, destination: state.destination };
 }

@@ -3,9 +3,11 @@ import { esc, $ } from '../core/dom.js';
 import { PATH_MODE_CHOICES } from '../core/constants.js';
 import { cardinal } from '../geo/compass.js';
 import { greatCircle, longPath } from '../geo/greatCircle.js';
+import { distanceValue } from '../core/units.js';
 import { formatUTCMinutes, sunriseSunset } from '../model/sunTimes.js';
 import { getDateUTC } from '../shell/analysisTime.js';
 import { state } from '../state/state.js';
+import { shownUnits } from '../themes/unitChoice.js';
 import { notifyLocationListeners } from './locationEvents.js';
 import { isResolvedLocation } from './locationRecord.js';
 
@@ -23,16 +25,18 @@ function bearingText(bearing, decimals) {
 
 /**
  * Route summary values for two resolved records and a path selection: {distance, distanceHint,
- * bearing, bearingHint} as display texts (statute miles, degrees true); null unless both are resolved.
+ * bearing, bearingHint} as display texts (statute miles or km by `units`, degrees true); null unless
+ * both are resolved.
  */
-export function routeSummaryValues(origin, destination, pathMode) {
+export function routeSummaryValues(origin, destination, pathMode, units = 'imperial') {
   if (!isResolvedLocation(origin) || !isResolvedLocation(destination)) return null;
+  const unitWord = units === 'metric' ? 'kilometres' : 'statute miles';
   const short = greatCircle(origin, destination);
   const long = longPath(short);
   if (pathMode === 'Compare both') {
     return {
-      distance: `SP ${short.distance.toFixed(0)} / LP ${long.distance.toFixed(0)}`,
-      distanceHint: 'short / long · statute miles',
+      distance: `SP ${distanceValue(short.distance, units).toFixed(0)} / LP ${distanceValue(long.distance, units).toFixed(0)}`,
+      distanceHint: `short / long · ${unitWord}`,
       bearing: `SP ${bearingText(short.bearing, 0)}° / LP ${bearingText(long.bearing, 0)}°`,
       bearingHint: 'short / long initial bearings',
     };
@@ -41,8 +45,8 @@ export function routeSummaryValues(origin, destination, pathMode) {
   const path = isLong ? long : short;
   const kind = isLong ? 'long' : 'short';
   return {
-    distance: path.distance.toFixed(0),
-    distanceHint: `${kind} path · statute miles`,
+    distance: distanceValue(path.distance, units).toFixed(0),
+    distanceHint: `${kind} path · ${unitWord}`,
     bearing: `${bearingText(path.bearing, 1)}° ${cardinal(path.bearing)}`,
     bearingHint: `${kind}-path initial bearing`,
   };
@@ -64,7 +68,7 @@ function endpointText(record) {
 export function updateRouteGeometry() {
   const box = $('routeSummary');
   if (box) {
-    const values = routeSummaryValues(state.origin, state.destination, currentPathMode());
+    const values = routeSummaryValues(state.origin, state.destination, currentPathMode(), shownUnits());
     const stat = (id, label, value, hint) =>
       `<div class="route-stat"><span class="route-stat-label">${label}</span>` +
       `<strong class="route-stat-value" id="${id}">${esc(value)}</strong>` +

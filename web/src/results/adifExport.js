@@ -1,5 +1,6 @@
 // The best path as a one-record ADIF file, so a logging program can carry the plan (band, frequency,
 // mode, both grids and the score) beside the operator's contacts.
+import { distanceText } from '../core/units.js';
 import { APP_NAME, APP_VERSION } from '../core/constants.js';
 import { BAND_FREQUENCIES } from '../core/bands.js';
 import { bearingFixed, fixed } from './format.js';
@@ -28,14 +29,15 @@ export function adifMode(mode) {
  * The ADIF text for the first (best) of a result list: header (version, program id and version, EOH),
  * then one record with band, centre frequency (MHz), mode, both grids, a comment and the application
  * fields, ended by EOR; each end tag is followed by CR LF. `view` is {results, origin, destination,
- * mode}; null when there is no result or either endpoint is missing.
+ * mode, units ("imperial", the default, or "metric")}; null when there is no result or either endpoint
+ * is missing.
  */
 export function buildBestPathADIF(view) {
   const b = Array.isArray(view?.results) ? view.results[0] : null;
   if (!b || !view.origin || !view.destination) return null;
   const score = fixed(b.score, 1);
   const comment =
-    `ORVEX path plan: ${b.quality} ${score}/100; ${b.mechanism}; ${b.antenna}; ${fixed(b.distance_miles, 0)} mi; ` +
+    `ORVEX path plan: ${b.quality} ${score}/100; ${b.mechanism}; ${b.antenna}; ${distanceText(b.distance_miles, view.units === 'metric' ? 'metric' : 'imperial')}; ` +
     `${bearingFixed(b.display_bearing_deg, 1)} deg ${b.bearing_reference}.`;
   const frequency = BAND_FREQUENCIES[b.band];
   const header = adifField('ADIF_VER', ADIF_VERSION) + adifField('PROGRAMID', APP_NAME) + adifField('PROGRAMVERSION', APP_VERSION);

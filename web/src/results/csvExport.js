@@ -1,5 +1,6 @@
 // The results as CSV for a spreadsheet: every result of the latest calculation, whatever the table's
 // filters show, with the model's own field names as headings.
+import { distanceValue } from '../core/units.js';
 import { bearingFixed, fixed } from './format.js';
 
 /** File name of the results download. */
@@ -21,10 +22,15 @@ export function csv(value) {
   return /[",\r\n]/.test(text) ? `"${text.replace(/"/g, '""')}"` : text;
 }
 
-/** The data cells of one result at a rank (from 1), before quoting. */
-export function csvRowValues(r, rank) {
+/** The heading row for a unit system: the distance column is "distance_km" in metric units. */
+export function csvColumns(units = 'imperial') {
+  return units === 'metric' ? CSV_COLUMNS.map((c) => (c === 'distance_miles' ? 'distance_km' : c)) : CSV_COLUMNS;
+}
+
+/** The data cells of one result at a rank (from 1), before quoting; the distance in `units`. */
+export function csvRowValues(r, rank, units = 'imperial') {
   return [
-    rank, r.band, r.antenna, r.path_type, fixed(r.score, 2), r.quality, r.mechanism, fixed(r.distance_miles, 2),
+    rank, r.band, r.antenna, r.path_type, fixed(r.score, 2), r.quality, r.mechanism, fixed(distanceValue(r.distance_miles, units), 2),
     bearingFixed(r.display_bearing_deg, 2), r.bearing_reference, fixed(r.required_elevation_deg, 2), r.estimated_hops,
     fixed(r.estimated_gain_dbi, 2), fixed(r.pattern_penalty_db, 2), fixed(r.height_penalty_db, 2),
     fixed(r.power_at_antenna_w, 3), fixed(r.eirp_dbw, 2), fixed(r.advanced_adjustment_db, 2), r.best_window,
@@ -36,7 +42,7 @@ export function csvRowValues(r, rank) {
  * The CSV text of a result list in its stored order: the heading row unquoted, then one row per
  * result; cells separated by ",", rows by CR LF, with no line break after the last row.
  */
-export function buildResultsCSV(results) {
-  const rows = (Array.isArray(results) ? results : []).map((r, i) => csvRowValues(r, i + 1).map(csv).join(','));
-  return [CSV_COLUMNS.join(','), ...rows].join('\r\n');
+export function buildResultsCSV(results, units = 'imperial') {
+  const rows = (Array.isArray(results) ? results : []).map((r, i) => csvRowValues(r, i + 1, units).map(csv).join(','));
+  return [csvColumns(units).join(','), ...rows].join('\r\n');
 }

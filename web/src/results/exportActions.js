@@ -1,4 +1,5 @@
 // The results CSV and the best-path ADIF record, built from the latest calculation and downloaded.
+import { shownUnits } from '../themes/unitChoice.js';
 import { outputView } from '../analysis/analysisRecord.js';
 import { setStatus } from '../shell/status.js';
 import { state } from '../state/state.js';
@@ -17,12 +18,12 @@ export function exportCSV() {
     window.alert(NO_RESULTS_ALERT);
     return;
   }
-  downloadFile(CSV_FILE_NAME, buildResultsCSV(state.results), 'text/csv');
+  downloadFile(CSV_FILE_NAME, buildResultsCSV(state.results, shownUnits()), 'text/csv');
 }
 
 /** Downloads the best result as a one-record ADIF file. */
 export function exportBestPathADIF() {
-  const text = buildBestPathADIF(outputView(state));
+  const text = buildBestPathADIF({ ...outputView(state), units: shownUnits() });
   if (!text) {
     window.alert(NO_RESULTS_ALERT);
     return;

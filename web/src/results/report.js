@@ -3,6 +3,7 @@
 // the record it is given.
 import { APP_NAME, APP_TAGLINE, APP_VERSION } from '../core/constants.js';
 import { num } from '../core/numbers.js';
+import { distanceText, heightText } from '../core/units.js';
 import { bestByBand } from '../model/ordering.js';
 import { pathIonosphere } from '../model/hourlyGrid.js';
 import { sunText } from '../model/sunTimes.js';
@@ -41,12 +42,12 @@ function place(loc) {
   return `${text(loc?.label)} (${text(loc?.grid)}) ${fixed(loc?.latitude, 5)}, ${fixed(loc?.longitude, 5)}`;
 }
 
-function antennaLine(a) {
+function antennaLine(a, units) {
   const bands = (Array.isArray(a?.bands) ? a.bands : []).join('/');
   const elements = a?.antenna_type === 'Yagi Antenna' ? `, ${num(a.elements, 0)} elements` : '';
   return (
-    `- ${text(a?.name)}: ${bands} m; ${text(a?.antenna_type)}${elements}; ${fixed(a?.height_agl_ft, 1)} ft AGL; ` +
-    `site ${fixed(a?.site_elevation_asl_ft, 0)} ft ASL; orientation ${fixed(a?.orientation_deg, 1)}°; ` +
+    `- ${text(a?.name)}: ${bands} m; ${text(a?.antenna_type)}${elements}; ${heightText(num(a?.height_agl_ft, NaN), units, 1)} AGL; ` +
+    `site ${heightText(num(a?.site_elevation_asl_ft, NaN), units, 0)} ASL; orientation ${fixed(a?.orientation_deg, 1)}°; ` +
     `${fixed(a?.power_w, 1)} W; default feedline loss ${fixed(a?.feedline_loss_db, 2)} dB.`
   );
 }
@@ -99,9 +100,11 @@ function ionosphereLines(view) {
 /**
  * The report text, lines joined with LF. `view` holds {results (sorted band results), seasonal, origin,
  * destination (location records), solar (record), antennas (the library), settings, mode (text),
- * instant (analysis time) and now (time of writing), both Date or epoch ms}.
+ * instant (analysis time) and now (time of writing), both Date or epoch ms, and units ("imperial",
+ * the default, or "metric") for distances and heights}.
  */
 export function buildReport(view) {
+  const units = view?.units === 'metric' ? 'metric' : 'imperial';
   const lines = [APP_NAME, APP_TAGLINE, `Version ${APP_VERSION}`, RULE, ''];
   const results = Array.isArray(view?.results) ? view.results : [];
   if (results.length === 0) return [...lines, NO_CALCULATION_TEXT].join('\n');
@@ -119,7 +122,7 @@ export function buildReport(view) {
     'BEST OVERALL',
     `Band: ${b.band} m`,
     `Antenna: ${b.antenna}`,
-    `Path: ${b.path_type}; ${fixed(b.distance_miles, 1)} miles; ${bearingText(b)}`,
+    `Path: ${b.path_type}; ${distanceText(b.distance_miles, units, 1, { long: true })}; ${bearingText(b)}`,
     `Quality: ${b.quality}; score ${fixed(b.score, 1)}/100`,
     `Mechanism: ${b.mechanism}`,
     `Required elevation: ${fixed(b.required_elevation_deg, 1)}°; estimated hops: ${b.estimated_hops}`,
@@ -132,7 +135,7 @@ export function buildReport(view) {
     '',
     ...ionosphereLines(view),
     'ANTENNA DEFINITIONS',
-    ...(Array.isArray(view.antennas) ? view.antennas : []).map(antennaLine),
+    ...(Array.isArray(view.antennas) ? view.antennas : []).map((a) => antennaLine(a, units)),
     '',
     'ADVANCED SETTINGS',
     ...ADVANCED_DEFS.map((def) => `${def.label}: ${formatSettingValue(def, view.settings?.[def.key])}`),
@@ -149,11 +152,11 @@ export function buildReport(view) {
 }
 
 /** The report page's one-line summary of the top result, or "No calculation has been run.". */
-export function reportSummary(results) {
+export function reportSummary(results, units = 'imperial') {
   const b = Array.isArray(results) ? results[0] : null;
   if (!b) return NO_CALCULATION_TEXT;
   return (
     `${b.band} m using ${b.antenna}: ${b.quality} (${fixed(b.score, 1)}/100), ${b.mechanism}, ` +
-    `${fixed(b.distance_miles, 0)} miles at ${bearingFixed(b.display_bearing_deg, 1)}° ${b.bearing_reference}.`
+    `${distanceText(b.distance_miles, units, 0, { long: true })} at ${bearingFixed(b.display_bearing_deg, 1)}° ${b.bearing_reference}.`
   );
 }

@@ -1,9 +1,13 @@
 // The ranked results table of the Band Analysis tab: three filters, fifteen columns, the rows that share
 // the top score highlighted, and the summary cells above it from the first row shown.
+import { distanceText } from '../core/units.js';
+import { shownUnits } from '../themes/unitChoice.js';
 import { $, esc, fieldValue } from '../core/dom.js';
 import { resultSort } from '../model/ordering.js';
 import { state } from '../state/state.js';
 import { bearingText, bearingWithPoint, fixed, qualityClass } from './format.js';
+import { columnWidths, setColumnWidths } from './resultColumns.js';
+import { isSpacerRow, setSpacerHeight, spacerRowHtml, visibleRows, wantsWindow } from './rowWindow.js';
 
 /** Number of columns of the results table. */
 export const RESULT_COLUMN_COUNT = 15;
@@ -45,7 +49,7 @@ export function resultCells(result, rank) {
     fixed(result.score, 1),
     String(result.quality ?? ''),
     String(result.mechanism ?? ''),
-    `${fixed(result.distance_miles, 0)} mi`,
+    distanceText(result.distance_miles, shownUnits()),
     bearingText(result),
     `${fixed(result.required_elevation_deg, 1)}°`,
     String(result.estimated_hops ?? ''),
@@ -67,7 +71,7 @@ export function summaryTexts(first) {
     resultsBestAntenna: String(first.antenna ?? ''),
     resultsBestGain: `${fixed(first.estimated_gain_dbi, 1)} dBi estimated/modelled gain`,
     resultsBearing: bearingWithPoint(first),
-    resultsDistance: `${fixed(first.distance_miles, 0)} miles — ${first.bearing_reference}`,
+    resultsDistance: `${distanceText(first.distance_miles, shownUnits(), 0, { long: true })} — ${first.bearing_reference}`,
   };
 }
 
@@ -177,11 +181,102 @@ function showSummary(box, texts) {
   cells.forEach((el, i) => setContent(el, texts[SUMMARY_CELLS[i][0]]));
 }
 
+/**
+ * Shows rows first…end−1 of the results in the table body between two spacer rows that stand in for
+ * the rest, reusing the rows already drawn. `rowHeight` is the height of one row in pixels.
+ */
+export function showResultWindow(body, shown, first, end, rowHeight) {
+  const rows = body.rows;
+  const framed = rows.length >= 2 && isSpacerRow(rows[0]) && isSpacerRow(rows[rows.length - 1]) &&
+    [...rows].slice(1, -1).every(isResultRow);
+  if (!framed) body.innerHTML = spacerRowHtml(RESULT_COLUMN_COUNT, 0) + spacerRowHtml(RESULT_COLUMN_COUNT, 0);
+  const top = shown[0].score;
+  const want = end - first;
+  while (rows.length - 2 > want) rows[rows.length - 2].remove();
+  const kept = rows.length - 2;
+  if (kept < want) {
+    const added = shown.slice(first + kept, end).map((r, i) => rowHtml(r, first + kept + i + 1, r.score === top));
+    rows[rows.length - 1].insertAdjacentHTML('beforebegin', added.join(''));
+  }
+  for (let i = 0; i < kept; i++) patchRow(rows[i + 1], shown[first + i], first + i + 1, shown[first + i].score === top);
+  setSpacerHeight(rows[0], first * rowHeight);
+  setSpacerHeight(rows[rows.length - 1], (shown.length - end) * rowHeight);
+}
+
+// A long table draws only the rows in view (rowWindow.js). What it needs between redraws: the results
+// shown, the scroll position of the table's frame (read when it scrolls, so a redraw never has to ask
+// the browser for a fresh layout), and the height of one row, measured once rows have been drawn.
+const view = { shown: [], scrollTop: 0, rowHeight: 46, rowHeightSet: false, measuring: false, frame: 0, wired: null };
+
+function viewHeight() {
+  return Math.max(1, globalThis.innerHeight || 900);
+}
+
+/** Draws the table body for view.shown: whole, or the window of rows in view. */
+function drawBody(table, body) {
+  const { shown, rowHeight } = view;
+  if (shown.length === 0 || !wantsWindow(shown.length, viewHeight(), rowHeight)) {
+    table.classList.remove('windowed');
+    showResultRows(body, shown);
+    return;
+  }
+  table.classList.add('windowed');
+  const { first, end } = visibleRows(shown.length, view.scrollTop, viewHeight(), rowHeight);
+  showResultWindow(body, shown, first, end, rowHeight);
+  measureRowsLater(table, body);
+}
+
+/**
+ * After the next frame's layout, the drawn rows' height; when it differs from the one assumed, every
+ * row is given that height (so the spacers stand in exactly) and the window drawn again.
+ */
+function measureRowsLater(table, body) {
+  if (view.measuring || typeof requestAnimationFrame !== 'function') return;
+  view.measuring = true;
+  requestAnimationFrame(() => {
+    view.measuring = false;
+    if (!table.classList.contains('windowed')) return;
+    let tallest = 0;
+    for (const tr of body.rows) if (!isSpacerRow(tr)) tallest = Math.max(tallest, tr.getBoundingClientRect().height);
+    // A hidden tab lays nothing out; its rows are measured when it is drawn again. Once the rows have a
+    // set height they only grow: new figures of another height must not re-lay every row each time.
+    const height = Math.ceil(tallest);
+    if (tallest <= 0 || height === view.rowHeight || (view.rowHeightSet && height < view.rowHeight)) return;
+    view.rowHeight = height;
+    view.rowHeightSet = true;
+    table.style.setProperty('--result-row-height', `${view.rowHeight}px`);
+    drawBody(table, body);
+  });
+}
+
+/** Follows the scrolling of the table's frame: one redraw of the window per frame. */
+function followScrolling(table, body) {
+  const frame = table.closest('.table-wrap');
+  if (!frame || view.wired === frame) return;
+  view.wired = frame;
+  frame.addEventListener('scroll', () => {
+    view.scrollTop = frame.scrollTop;
+    if (view.frame || !table.classList.contains('windowed')) return;
+    view.frame = requestAnimationFrame(() => {
+      view.frame = 0;
+      drawBody(table, body);
+    });
+  }, { passive: true });
+}
+
 /** Redraws the results table and its summary cells from state.results and the filters. */
 export function renderResults() {
   const shown = filterResults(state.results, currentFilters());
   const body = $('resultsBody');
-  if (body) showResultRows(body, shown);
+  const table = $('resultsTable');
+  if (body && table) {
+    view.shown = shown;
+    setColumnWidths(table, columnWidths(shown, resultCells));
+    followScrolling(table, body);
+    drawBody(table, body);
+  } else if (body) {
+    showResultRows(body, shown);
+  }
   const summary = $('resultsSummary');
   if (summary) showSummary(summary, summaryTexts(shown[0]));
 }

@@ -1,12 +1,18 @@
 // Every tunable value of the model and of the integrations, as one table. The table drives the stored
 // values (state.settings), the settings page, the promoted controls in the main tabs and the profiles.
 // Pure data: the model and the Node tests import it without a page.
+import { FIELD_RANGES } from '../core/fieldRanges.js';
 
 /** The sections of the settings page, in display order. */
 export const SETTING_SECTIONS = ['Route', 'Station', 'Conditions', 'Live Data', 'Integrations'];
 
 /** Display states a setting can have; a missing entry counts as "Hidden". */
 export const DISPLAY_STATES = ['Hidden', 'Summary', 'Editable'];
+
+/** A setting's min and max from the shared table of typed-value ranges. */
+function limits(key) {
+  return { min: FIELD_RANGES[key].min, max: FIELD_RANGES[key].max };
+}
 
 function inSection(section, defs) {
   return defs.map((d) => ({ ...d, section }));
@@ -19,7 +25,7 @@ const ROUTE = inSection('Route', [
     help: 'Calculate the conventional short path, the opposite long path, or both.',
   },
   {
-    key: 'reliability_pct', label: 'Target reliability (%)', type: 'number', def: 70, min: 10, max: 99, step: 1,
+    key: 'reliability_pct', label: 'Target reliability (%)', type: 'number', def: 70, ...limits('reliability_pct'), step: 1,
     help: 'Higher targets make the ranking more conservative.',
   },
   {
@@ -134,15 +140,15 @@ const LIVE_DATA = inSection('Live Data', [
     help: 'Use NOAA live/forecast data or manual values.',
   },
   {
-    key: 'manual_f107', label: 'Manual F10.7 solar flux', type: 'number', def: 120, step: 1,
+    key: 'manual_f107', label: 'Manual F10.7 solar flux', type: 'number', def: 120, ...limits('manual_f107'), step: 1,
     help: 'Used only when the solar source is Manual.',
   },
   {
-    key: 'manual_kp', label: 'Manual planetary Kp', type: 'number', def: 2, min: 0, max: 9, step: 0.1,
+    key: 'manual_kp', label: 'Manual planetary Kp', type: 'number', def: 2, ...limits('manual_kp'), step: 0.1,
     help: 'Used only when the solar source is Manual.',
   },
   {
-    key: 'manual_ap', label: 'Manual planetary Ap', type: 'number', def: 7, min: 0, step: 1,
+    key: 'manual_ap', label: 'Manual planetary Ap', type: 'number', def: 7, ...limits('manual_ap'), step: 1,
     help: 'Used only when the solar source is Manual.',
   },
   {

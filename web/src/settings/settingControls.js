@@ -7,7 +7,7 @@ import { saveState } from '../state/workspace.js';
 import { setStatus } from '../shell/status.js';
 import { emitChange } from './changeEvents.js';
 import { DEF_BY_KEY } from './definitions.js';
-import { settingValueFromInput } from './settingValues.js';
+import { checkSettingInput, settingValueFromInput } from './settingValues.js';
 
 /** Attribute naming the setting a control is bound to. */
 export const BOUND_ATTRIBUTE = 'data-setting-key';
@@ -45,6 +45,26 @@ const MANUAL_SOURCE = 'Manual entry';
 /** Largest terrain-profile file read (bytes); a profile is a few hundred lines. */
 export const TERRAIN_FILE_LIMIT_BYTES = 10 * 1024 * 1024;
 
+/** Outlines a control whose typed value was refused and names the range beside it ('' clears). */
+function markSettingControl(el, message) {
+  if (!el || typeof el.classList === 'undefined') return;
+  el.classList.toggle('invalid', Boolean(message));
+  el.setAttribute('aria-invalid', message ? 'true' : 'false');
+  el.title = message;
+  const holder = el.parentElement;
+  let note = holder?.querySelector(':scope > .field-message');
+  if (message && holder && !note) {
+    note = document.createElement('p');
+    note.className = 'field-message';
+    note.setAttribute('role', 'alert');
+    holder.append(note);
+  }
+  if (note) {
+    note.textContent = message;
+    note.hidden = !message;
+  }
+}
+
 /**
  * Stores what the operator entered for a setting (numbers by the page's number rule, limits not
  * applied), then: switches the DX antenna source to "Manual entry" when a manual DX value was edited
@@ -54,6 +74,13 @@ export const TERRAIN_FILE_LIMIT_BYTES = 10 * 1024 * 1024;
 export function commitSetting(key, raw, source = null) {
   const def = DEF_BY_KEY[key];
   if (!def) return;
+  const check = checkSettingInput(def, raw);
+  markSettingControl(source, check.ok ? '' : check.message);
+  if (!check.ok) {
+    // Refused, never replaced: the stored value stays and the control says why.
+    setStatus(check.message);
+    return;
+  }
   const value = settingValueFromInput(def, raw);
   state.settings[key] = value;
   // Show what was stored (an emptied number field reads 0, as stored).

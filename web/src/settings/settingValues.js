@@ -1,6 +1,7 @@
 // Setting values: what a control stores, what a saved workspace may bring back (and the check of the
 // settings members after a restore), and how a value is shown. A stored value is never NaN or
 // infinite, so nothing downstream has to guard against it.
+import { FIELD_RANGES, checkField } from '../core/fieldRanges.js';
 import { clamp, num } from '../core/numbers.js';
 import { state } from '../state/state.js';
 import { ADVANCED_DEFS, DEF_BY_KEY, SETTING_KEYS, defaultSettings } from './definitions.js';
@@ -14,6 +15,16 @@ import { DEFAULT_DISPLAY, DEFAULT_PROFILE_NAME, displayStateOf } from './profile
 export function settingValueFromInput(def, raw) {
   if (def.type === 'number') return num(raw, def.def);
   return String(raw ?? '');
+}
+
+/**
+ * The check of a typed setting value: {ok: true} or {ok: false, message}. Settings with a range in the
+ * shared table refuse typed values outside it; an emptied field keeps the page's rule (stored as 0).
+ */
+export function checkSettingInput(def, raw) {
+  if (def.type !== 'number' || !FIELD_RANGES[def.key] || String(raw ?? '').trim() === '') return { ok: true };
+  const result = checkField(def.key, raw);
+  return result.ok ? { ok: true } : { ok: false, message: result.message };
 }
 
 /**

@@ -1,5 +1,6 @@
 // Start-up of the page: one step after another, in the order the features depend on each other.
 import { initAnalysis } from '../analysis/index.js';
+import { initActivity } from '../activity/index.js';
 import { initAntennas, prepareAntennas } from '../antennas/index.js';
 import { initCallbook } from '../callbook/index.js';
 import { initIntegrations } from '../integrationSettings/initIntegrations.js';
@@ -12,12 +13,17 @@ import { initIntegrationEvents, startIntegrationStatusPoll } from '../integratio
 import { initLogBook } from '../logbook/index.js';
 import { initPlaces } from '../places/initPlaces.js';
 import { loadPlaceDatabase } from '../places/placeData.js';
+import { announcePageReady } from './pageReady.js';
 import { initV120Dashboard } from '../overview/index.js';
 import { initResults } from '../results/index.js';
 import { onChange } from '../settings/changeEvents.js';
+import { updateAllOutputs } from '../results/outputs.js';
 import { initSettings, prepareSettings } from '../settings/index.js';
 import { initSolarPanel } from '../solar/initSolar.js';
 import { loadSolar } from '../solar/loadSolar.js';
+import { initSolarStaleness } from '../solar/solarStaleness.js';
+import { initRouteStaleness } from '../analysis/routeStaleness.js';
+import { initServiceSwitchLinks } from '../connectivity/serviceSwitch.js';
 import { state } from '../state/state.js';
 import { loadState, saveState } from '../state/workspace.js';
 import { initThemes } from '../themes/index.js';
@@ -83,6 +89,8 @@ function followSettingChanges() {
   onChange('setting', (key) => {
     if (key === null || key === 'path_mode') requestMapRedraw();
   });
+  // Every output shows distances and heights again in the chosen units.
+  onChange('units', () => updateAllOutputs());
   onChange('reset', () => {
     if (INTEGRATION_ACTIVE && state.integrationConfig?.modules?.noaa?.enabled === true) loadSolar(true);
   });
@@ -91,7 +99,7 @@ function followSettingChanges() {
 /** Starts the page once its document is ready. A failure leaves the page as far as it got. */
 export async function init() {
   try {
-    // The place database is added once the page has loaded; a place search waits for it (placeData.js).
+    // The place database is read as soon as its bytes are in; a place search waits for it (placeData.js).
     loadPlaceDatabase();
     readPageMode();
     markActiveTab('overview');
@@ -120,6 +128,9 @@ export async function init() {
     showIdentity();
     initWindowLifecycle();
     initSolarPanel();
+    initSolarStaleness();
+    initRouteStaleness();
+    initServiceSwitchLinks();
     initWorldMaps();
     initThemes();
     initResults();
@@ -130,6 +141,7 @@ export async function init() {
     initIntegrationEvents();
     // Before the integration start-up, which connects the cluster through the viewer's connector.
     initClusterViewer();
+    initActivity();
     initCallbook();
     // The log book and the cluster viewer take their callbook look-ups and fall-backs from here on.
     wireCallbookContexts();
@@ -137,10 +149,13 @@ export async function init() {
     initIntegrations().catch((err) => console.error('Integration start-up failed:', err));
     initLogBook();
     setStatus('Ready.');
+    announcePageReady();
     // Last, so every view the first reply feeds is in place.
     if (INTEGRATION_ACTIVE) startIntegrationStatusPoll();
   } catch (err) {
     console.error('Start-up failed:', err);
     setStatus('Startup initialization failed');
+    // The message is the operator's to read: show the window with it.
+    announcePageReady();
   }
 }

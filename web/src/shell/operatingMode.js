@@ -56,7 +56,7 @@ export async function switchOperatingMode() {
       if (!res.ok) throw new Error((await res.text()).trim() || `HTTP ${res.status}`);
     } else {
       throw new Error(
-        'Automatic mode switching requires the native Windows application window. Use the installed Start Menu mode shortcut if the diagnostic browser fallback is active.',
+        'Automatic mode switching requires the native application window. Use the mode’s entry in the Lumivar menu entry’s actions (or start lumivar with --lan, --safe or --offline) if the diagnostic browser fallback is active.',
       );
     }
   } catch (err) {

@@ -3,7 +3,7 @@ import { saveState } from '../state/workspace.js';
 
 /** Every tab page, in page order. The last four are reached from the Options menu. */
 export const TAB_NAMES = [
-  'overview', 'route', 'seasonal', 'results', 'antennas', 'conditions', 'logbook', 'cluster',
+  'overview', 'route', 'seasonal', 'results', 'antennas', 'conditions', 'logbook', 'cluster', 'activity',
   'station', 'advanced', 'integrations', 'reports',
 ];
 
@@ -79,6 +79,26 @@ function renderWaiting(name) {
   for (const render of renders) drawSafely(name, render);
 }
 
+/**
+ * Scrolls a tab bar too narrow for its tabs (a phone) so that `button` is wholly in view, and marks on
+ * which sides more tabs lie, for the bar's fade-out cue. Moves only the bar, never the page.
+ */
+export function keepTabInView(button) {
+  const bar = button?.closest('.tabbar');
+  if (!bar) return;
+  const left = button.offsetLeft - bar.offsetLeft;
+  const right = left + button.offsetWidth;
+  if (left < bar.scrollLeft) bar.scrollLeft = Math.max(0, left - 24);
+  else if (right > bar.scrollLeft + bar.clientWidth) bar.scrollLeft = right - bar.clientWidth + 24;
+  markTabOverflow(bar);
+}
+
+/** Marks a tab bar "more-left"/"more-right" while tabs lie beyond its visible part on that side. */
+export function markTabOverflow(bar) {
+  bar.classList.toggle('more-left', bar.scrollLeft > 1);
+  bar.classList.toggle('more-right', bar.scrollLeft + bar.clientWidth < bar.scrollWidth - 1);
+}
+
 /** Shows the tab page "tab-{name}", highlights its button and saves the workspace. Unknown names are ignored. */
 export function showTab(name) {
   if (!TAB_NAMES.includes(name) || !document.getElementById(`tab-${name}`)) return;
@@ -87,6 +107,7 @@ export function showTab(name) {
     const active = button.dataset.tab === name;
     button.classList.toggle('active', active);
     button.setAttribute('aria-selected', String(active));
+    if (active) keepTabInView(button);
   }
   for (const tab of TAB_NAMES) {
     const page = document.getElementById(`tab-${tab}`);
@@ -107,6 +128,15 @@ export function showTab(name) {
 export function initTabs() {
   for (const button of document.querySelectorAll('.tabbar .tab')) {
     button.addEventListener('click', () => showTab(button.dataset.tab));
+  }
+  for (const bar of document.querySelectorAll('.tabbar')) {
+    bar.addEventListener('scroll', () => markTabOverflow(bar), { passive: true });
+    window.addEventListener('resize', () => {
+      const active = bar.querySelector('.tab.active');
+      if (active) keepTabInView(active);
+      else markTabOverflow(bar);
+    });
+    markTabOverflow(bar);
   }
   for (const el of document.querySelectorAll('[data-open-tab]')) {
     el.addEventListener('click', () => showTab(el.dataset.openTab));

@@ -2,6 +2,7 @@
 // show it (the overview) register with onSolarChange and are redrawn after every change.
 import { $, esc, setText } from '../core/dom.js';
 import { state } from '../state/state.js';
+import { solarProvenance } from './solarProvenance.js';
 import { solarFigures } from './solarRecord.js';
 
 const listeners = [];
@@ -32,12 +33,21 @@ export function solarPanelHtml(record) {
     stat('Ap', f.ap, 'solarAp'),
     stat('SSN', f.ssn, 'solarSsn'),
     '</dl>',
-    `<p class="hint solar-source" id="solarSource">${esc(record ? f.sourceLine : 'Conditions not loaded')}</p>`,
+    `<p class="hint solar-source" id="solarSource" title="${esc(record ? f.sourceLine : '')}">${esc(solarProvenance(record).line)}</p>`,
   ];
   // A partial NOAA reply keeps its own source text; say what was missing from it.
   const error = record && typeof record.error === 'string' ? record.error.trim() : '';
-  if (error && !f.sourceLine.includes(error)) rows.push(`<p class="hint solar-note" id="solarError">Not received: ${esc(error)}</p>`);
+  if (error && !record.refreshError && !f.sourceLine.includes(error)) rows.push(`<p class="hint solar-note" id="solarError">Not received: ${esc(error)}</p>`);
   return rows.join('');
+}
+
+/** The header's line under the indices: the source and age, amber when fresher data is missing. */
+function showHeaderSource(record) {
+  const p = solarProvenance(record);
+  const el = setText('headerSolarSource', record ? [p.label, p.age].filter(Boolean).join(' · ') : '');
+  if (!el) return;
+  el.title = p.line;
+  el.classList.toggle('warn', Boolean(record && (p.warning || p.label.startsWith('baseline'))));
 }
 
 /**
@@ -56,5 +66,6 @@ export function renderSolar() {
     setText('v120HeaderAp', f.ap);
     setText('v120HeaderKp', f.kp);
   }
+  showHeaderSource(record);
   notifyListeners();
 }

@@ -3,7 +3,6 @@
 // workspace carries on.
 import { STORAGE_KEY, MODE_CHOICES } from '../core/constants.js';
 import { $, fieldValue, setFieldValue } from '../core/dom.js';
-import { redrawLocationViews } from '../places/initPlaces.js';
 import { state } from './state.js';
 import { buildSnapshot, restoreSnapshot } from './snapshot.js';
 
@@ -22,6 +21,27 @@ const restoreListeners = [];
  */
 export function addRestoreListener(fn) {
   restoreListeners.push(fn);
+}
+
+const filledListeners = [];
+
+/**
+ * Registers fn(), called once a restored workspace is in place and its route form filled in, so the
+ * views that show it draw it again (the store knows no view; the views listen).
+ */
+export function addRestoredFormListener(fn) {
+  filledListeners.push(fn);
+}
+
+/** Calls each listener of `list`; one failing listener does not stop the rest. */
+function callEach(list, what) {
+  for (const fn of list) {
+    try {
+      fn();
+    } catch (err) {
+      console.warn(`Workspace ${what} listener failed:`, err);
+    }
+  }
 }
 
 /** The browser's local storage, or null where it is unavailable or refused. */
@@ -53,7 +73,7 @@ function applySavedFields(fields) {
   const lock = $('lockAnalysisTime');
   if (lock) lock.checked = Boolean(state.analysisTimeLocked);
   setFieldValue('dxCallInput', state.dxCall);
-  redrawLocationViews();
+  callEach(filledListeners, 'form');
 }
 
 /**
@@ -64,13 +84,7 @@ function applySavedFields(fields) {
 export function applySavedState(snap) {
   const fields = restoreSnapshot(state, snap);
   if (!fields) return null;
-  for (const fn of restoreListeners) {
-    try {
-      fn();
-    } catch (err) {
-      console.warn('Workspace restore listener failed:', err);
-    }
-  }
+  callEach(restoreListeners, 'restore');
   // Filled at once: waiting for a later task let the browser lay out and paint the page in between,
   // only to do it again after start-up.
   applySavedFields(fields);

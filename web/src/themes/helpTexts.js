@@ -24,7 +24,11 @@ export function modelNotesHtml() {
         'elevation, power, feedline loss, ground system, receive-side assumptions, noise, terrain and clutter, the reliability posture and ' +
         'manually entered live evidence.',
     ),
-    para('VOACAP and ITU-R P.533 are not included; the application uses its own disclosed comparative model.'),
+    para(
+      'VOACAP is not included. Whether the ionosphere can carry a band at all comes from the path\'s maximum usable frequency, hour by ' +
+        'hour: the ITU-R P.1239 monthly median maps of foF2 and M(3000)F2 combined as ITU-R P.533 gives the basic MUF. A band above the ' +
+        'path\'s 10 % MUF is graded Closed; the rest of the rating is the application\'s own disclosed comparative model.',
+    ),
   ].join('');
 }
 

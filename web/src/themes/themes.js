@@ -2,6 +2,8 @@
 // body (the style sheet holds every colour and spacing), chosen in the appearance dialog or the two
 // density selectors, and saved with the workspace.
 import { $, esc } from '../core/dom.js';
+import { UNIT_CHOICES } from '../core/units.js';
+import { emitChange } from '../settings/changeEvents.js';
 import { readMapPalette } from '../map/mapPalette.js';
 import { requestMapRedraw } from '../map/worldMap.js';
 import { forgetThemeColours } from '../overview/canvasKit.js';
@@ -10,6 +12,7 @@ import { setStatus } from '../shell/status.js';
 import { state } from '../state/state.js';
 import { saveState } from '../state/workspace.js';
 import { showInfo } from './infoDialog.js';
+import { shownUnits, unitChoiceHtml } from './unitChoice.js';
 
 /** The themes, in the order the appearance dialog shows them. */
 export const THEME_PRESETS = Object.freeze([
@@ -97,7 +100,8 @@ export function interfaceLayoutHtml(ui = state.ui) {
     DENSITIES.map(
       (d) => `<button type="button" class="btn${d === density ? ' primary' : ''}" data-density-choice="${d}">${capitalised(d)}</button>`,
     ).join('') +
-    `</div><p class="hint" id="interfaceLayoutCurrent">Current: ${esc(density)} density · ${esc(currentTheme(ui).name)} theme</p>`
+    `</div><p class="hint" id="interfaceLayoutCurrent">Current: ${esc(density)} density · ${esc(currentTheme(ui).name)} theme</p>` +
+    unitChoiceHtml(ui)
   );
 }
 
@@ -122,6 +126,15 @@ export function setInterfaceDensity(density) {
   saveState();
   openInterfaceLayoutDialog();
   setStatus(`${capitalised(state.ui.density)} density applied.`);
+}
+
+/** Stores the units choice, redraws every output in the new units, saves and says so. */
+export function setInterfaceUnits(choice) {
+  state.ui.units = UNIT_CHOICES.includes(choice) ? choice : 'auto';
+  saveState();
+  emitChange('units');
+  openInterfaceLayoutDialog();
+  setStatus(`Units: ${shownUnits() === 'metric' ? 'kilometres and metres' : 'miles and feet'}.`);
 }
 
 function setDensityQuietly(density) {
@@ -154,6 +167,8 @@ export function initPreviewUiR2() {
     if (theme) setInterfaceTheme(theme.dataset.themeChoice);
     const density = target?.closest('[data-density-choice]');
     if (density) setInterfaceDensity(density.dataset.densityChoice);
+    const units = target?.closest('[data-units-choice]');
+    if (units) setInterfaceUnits(units.dataset.unitsChoice);
   });
   applyPreviewUiR2();
 }

@@ -142,7 +142,7 @@ describe('full analysis', () => {
 
     // Seasonal cards: four seasons, each band's best on both paths.
     await page.click('.tabbar .tab[data-tab="seasonal"]');
-    assert.equal(await page.textContent('#seasonalPathNote'), 'Path selection: Compare both.');
+    assert.match(await page.textContent('#seasonalPathNote'), /^Path selection: Compare both\. Scores are for 18:00 UTC/);
     assert.deepEqual(await page.$$eval('#seasonalGrid .season-card', (cards) => cards.map((c) => [c.querySelector('h3').textContent, c.querySelectorAll('.season-row').length])), [
       ['Winter', 6], ['Spring', 6], ['Summer', 6], ['Autumn', 6],
     ]);
@@ -267,7 +267,7 @@ describe('full analysis', () => {
     await page.fill('#destinationInput', 'Qqqzzx Nowhere');
     await calculate(page);
     assert.equal(await status(page), 'Calculation failed.');
-    assert.deepEqual(page.dialogs.splice(0), ['Calculation could not be completed:\n\nBoth path endpoints must be resolved before calculation.']);
+    assert.deepEqual(page.dialogs.splice(0), ['Calculation could not be completed:\n\nThe DX station is not resolved yet: enter its grid, coordinates or place name.']);
     assert.equal(await page.isEnabled('#calculateBtn'), true);
     assert.equal((await tableRows(page)).length, 6, 'the previous results stay');
 

@@ -8,6 +8,7 @@ import { startTestHost, launchBrowser, openSeededPage, saveHostConfig } from './
 import { startStandin } from '../../../host/tests/standins/httpStandin.mjs';
 import { QRZ_K1ABC, QRZ_PATH, callbookRoutes, fakeHamQTH, fakeQRZ } from '../../../host/tests/standins/callbookFixtures.mjs';
 import { exampleAntennas } from '../../src/antennas/sampleAntennas.js';
+import { scaled } from '../../../host/tests/helpers/wait.mjs';
 
 const HOME = { label: 'FN42', latitude: 42.5, longitude: -71, grid: 'FN42', source: 'Maidenhead grid center' };
 const PROBES = {
@@ -27,7 +28,7 @@ async function calculate(page) {
     document.getElementById('statusText').textContent = '';
   });
   await page.click('#calculateBtn');
-  await page.waitForFunction(() => /^Calculat(ed|ion failed)/.test(document.getElementById('statusText').textContent), null, { timeout: 30000 });
+  await page.waitForFunction(() => /^Calculat(ed|ion failed)/.test(document.getElementById('statusText').textContent), null, { timeout: scaled(30000) });
 }
 
 /** Puts a call into the DX field as typing does, without giving it focus (so no lookup on leaving it). */

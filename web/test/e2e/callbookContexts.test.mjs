@@ -6,7 +6,7 @@ import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startTestHost, launchBrowser, openSeededPage, saveHostConfig, savedWorkspace } from './helpers/browser.mjs';
 import { startClusterNode } from '../../../host/tests/helpers/clusterNode.mjs';
-import { waitFor } from '../../../host/tests/helpers/wait.mjs';
+import { waitFor, scaled } from '../../../host/tests/helpers/wait.mjs';
 import { startStandin } from '../../../host/tests/standins/httpStandin.mjs';
 import { QRZ_K1ABC, QRZ_PATH, callbookRoutes, fakeHamQTH, fakeQRZ } from '../../../host/tests/standins/callbookFixtures.mjs';
 import { exampleAntennas } from '../../src/antennas/sampleAntennas.js';
@@ -21,7 +21,7 @@ const QRZ_VE3XYZ = {
   call: 'VE3XYZ', fname: 'Lee', name: 'Chan', addr2: 'Toronto', state: 'ON', country: 'Canada', grid: 'FN03hq',
   lat: '43.700110', lon: '-79.416300', geoloc: 'user',
 };
-const WAIT = { timeout: 30000 };
+const WAIT = { timeout: scaled(30000) };
 
 const value = (page, id) => page.$eval(`#${id}`, (el) => el.value);
 const text = (page, id) => page.$eval(`#${id}`, (el) => el.textContent);

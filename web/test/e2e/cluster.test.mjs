@@ -1,6 +1,7 @@
 // The cluster viewer in Chromium against the real host and a cluster node stand-in on 127.0.0.1: the
 // start-up connect, spots in the table, the filters, a burst of WSJT-X datagrams that pushes every spot
-// out of the host's status window, a command, "analyse" (never from the spotter's grid) and disconnect.
+// out of the host's status window, a command, "analyse" (never from the spotter's grid; the call's
+// country centre when the spot has nothing else) and disconnect.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startTestHost, launchBrowser, openSeededPage, waitForStartup } from './helpers/browser.mjs';
@@ -8,15 +9,13 @@ import { benchCall, statusWithSpots } from './helpers/clusterStatus.mjs';
 import { startClusterNode } from '../../../host/tests/helpers/clusterNode.mjs';
 import { captureDatagrams, freeUDPPort, udpSender } from '../../../host/tests/helpers/udp.mjs';
 import { startStandin } from '../../../host/tests/standins/httpStandin.mjs';
-import { waitFor } from '../../../host/tests/helpers/wait.mjs';
+import { waitFor, scaled } from '../../../host/tests/helpers/wait.mjs';
 import { exampleAntennas } from '../../src/antennas/sampleAntennas.js';
 
 const HOME = { label: 'FN42', latitude: 42.5, longitude: -71, grid: 'FN42', source: 'Maidenhead grid center' };
 const BERLIN = { label: 'JO62', latitude: 52.5, longitude: 13, grid: 'JO62', source: 'Maidenhead grid center' };
 const HEARTBEAT = captureDatagrams().get('0001_Heartbeat.bin');
-const WAIT = { timeout: 30000 };
-const NO_LOCATION =
-  'This cluster spot does not include enough geographic information and automatic callsign lookup did not return a usable grid, coordinates, city, province/country centroid, or named location.';
+const WAIT = { timeout: scaled(30000) };
 
 /** HHMM of the current UTC time, as a node writes it after a spot. */
 function nowHHMM() {
@@ -112,14 +111,16 @@ test('cluster viewer: spots, filters, a burst of other events, commands and anal
     assert.deepEqual(await rows(page), ['PY2XX', 'EA8DBM', 'VK9XX', 'JA1ABC']);
     assert.match(await page.textContent('#clusterRawConsole'), /Hello K1ABC/);
 
-    // The grid after the time is the spotter's: analysing that spot finds no position and keeps the target.
+    // The grid after the time is the spotter's: analysing that spot never goes there. With no callbook
+    // and no grid of its own, the spot is analysed at its country's centre.
     await page.click('#clusterSpotsBody tr:has-text("JA1ABC")');
     assert.match(await page.textContent('#clusterSelectedSummary'), /Spotter's grid\s*FN20/);
     await page.click('#clusterAnalyzeBtn');
-    await waitFor(() => page.dialogs.length === 1, 10000, 'the alert');
-    assert.equal(page.dialogs[0], NO_LOCATION);
-    assert.equal(await value(page, 'destinationInput'), 'JO62');
-    assert.equal(await value(page, 'dxCallInput'), 'DL1ABC');
+    await page.waitForFunction(() => /^Analyzed JA1ABC/.test(document.getElementById('statusText').textContent), null, WAIT);
+    assert.deepEqual(page.dialogs, []);
+    const japan = (await page.evaluate(() => JSON.parse(localStorage.getItem('orvex-lumivar-v042')))).destination;
+    assert.deepEqual([japan.label, japan.grid.slice(0, 4)], ['Japan (country centre)', 'PM96']);
+    await page.click('.tabbar .tab[data-tab="cluster"]');
 
     // The 6 m spot names the DX's locator after the propagation mode: a double click analyses it. With
     // no callbook switched on, the look-up falls back to that grid and names the place nearest to it.
@@ -145,7 +146,7 @@ test('cluster viewer: spots, filters, a burst of other events, commands and anal
     await waitFor(() => node.ended, 20000, 'the node to see the session end');
     await page.waitForFunction(() => document.getElementById('clusterStatusBadge').textContent === 'Ready', null, WAIT);
     assert.equal(await page.evaluate(() => window.pwned), undefined);
-    assert.equal(page.dialogs.length, 1);
+    assert.deepEqual(page.dialogs, []);
     assert.deepEqual(page.errors, []);
   } finally {
     await tx.close();
@@ -170,6 +171,13 @@ test('a long list draws the rows in view and follows the scroll', async () => {
     const drawn = await rows(page);
     assert.equal(drawn[0], benchCall(0));
     assert.ok(drawn.length < 100, `${drawn.length} rows drawn`);
+    // UTC, frequency and band read whole at 1024 px and wider; the comment gives way.
+    for (const width of [1440, 1024]) {
+      await page.setViewportSize({ width, height: 768 });
+      const clipped = await page.$eval('#clusterSpotsBody tr[data-id] ', (tr) =>
+        [0, 2, 3].filter((i) => tr.cells[i].scrollWidth > tr.cells[i].clientWidth).map((i) => tr.cells[i].textContent));
+      assert.deepEqual(clipped, [], `clipped at ${width} px`);
+    }
 
     // Scrolled to the end, the oldest spots are drawn where the operator looks, and can be picked.
     await page.$eval('#clusterSpotsWrap', (wrap) => (wrap.scrollTop = wrap.scrollHeight));
@@ -184,5 +192,50 @@ test('a long list draws the rows in view and follows the scroll', async () => {
   } finally {
     await browser.close();
     await server.stop();
+  }
+});
+
+test('cluster viewer: a dropped node is redialled, with the attempt and the reason shown, until it returns', async () => {
+  let node = await startClusterNode();
+  const port = node.port;
+  const probes = await startStandin({
+    '/connecttest.txt': { type: 'text/plain', body: 'Microsoft Connect Test' },
+    '/help/example-domains': { type: 'text/html', body: '<html><title>Example Domains</title></html>' },
+  });
+  const server = await startTestHost({
+    config: { callsign: 'K1ABC', dx_cluster_host: '127.0.0.1', dx_cluster_port: port, modules: { dxcluster: { enabled: true } } },
+    env: {
+      LUMIVAR_NCSI_URL: probes.base,
+      LUMIVAR_IANA_URL: probes.base,
+      LUMIVAR_TEST_TIMINGS: 'connectivity=2000,cluster_redial=300,cluster_redial_max=600',
+    },
+  });
+  const browser = await launchBrowser();
+  try {
+    const page = await openSeededPage(browser, server, {});
+    await waitFor(() => node.lines.includes('K1ABC'), 20000, 'the start-up login');
+    await page.click('.tabbar .tab[data-tab="cluster"]');
+    const badge = () => page.textContent('#clusterStatusBadge');
+    await page.waitForFunction(() => document.getElementById('clusterStatusBadge').textContent === 'Connected', null, WAIT);
+
+    // The node goes away: the badge counts the redials and says why the session ended.
+    await node.close();
+    await page.waitForFunction(() => /^Reconnecting \(attempt [2-9]\d*\)$/.test(document.getElementById('clusterStatusBadge').textContent), null, WAIT);
+    assert.match(await page.textContent('#clusterLastError'), /^Last error: .+/);
+    assert.equal(await page.isVisible('#clusterLastError'), true);
+
+    // Back on the same port: the next redial logs in again without the operator pressing anything.
+    node = await startClusterNode({ port });
+    await waitFor(() => node.lines.includes('K1ABC'), 20000, 'the redial login');
+    await page.waitForFunction(() => document.getElementById('clusterStatusBadge').textContent === 'Connected', null, WAIT);
+    assert.equal(await page.isVisible('#clusterLastError'), false);
+    assert.equal(await badge(), 'Connected');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  } finally {
+    await browser.close();
+    await server.stop();
+    await probes.close();
+    await node.close();
   }
 });

@@ -102,10 +102,11 @@ describe('settings form', () => {
     // The start-up's status refresh ends with the evidence line.
     assert.equal(await line(page), 'Online — current internet reachability verified.');
     assert.equal(await page.getAttribute('#statusInternetLight', 'data-state'), 'on');
-    assert.match(await page.textContent('#statusText'), /^Configuration saved and enabled services were applied immediately\. Connectivity and enabled-service state refreshed\.$/);
+    assert.match(await page.textContent('#statusText'), /^Configuration saved and enabled services were applied immediately\.\nConnectivity and enabled-service state refreshed\.$/);
     await page.click('.tabbar .tab[data-tab="conditions"]');
     assert.equal(await page.textContent('#solarF107'), '152');
-    assert.match(await page.textContent('#solarSource'), /^NOAA SWPC observed data \+ daily observed SSN — /);
+    assert.match(await page.textContent('#solarSource'), /^NOAA SWPC \d\d:\d\d UTC/);
+    assert.match(await page.getAttribute('#solarSource', 'title'), /^NOAA SWPC observed data \+ daily observed SSN — /);
     assert.equal(await page.textContent('#v120HeaderSsn'), '121');
 
     const saved = await (await fetch(`${server.base}/api/config`)).json();
@@ -140,14 +141,14 @@ describe('connectivity line', () => {
 
     // Gone: the next 10-second check finds every probe failing.
     await services.standin.close();
-    await waitForLine(page, /^Offline — Windows NCSI: .+; IANA HTTPS: .+; NOAA SWPC: .+\.$/);
+    await waitForLine(page, /^Offline — Connectivity check: .+; IANA HTTPS: .+; NOAA SWPC: .+\.$/);
     assert.equal(await page.getAttribute('#statusInternetLight', 'data-state'), 'off');
     assert.equal(await page.getAttribute('#internetConnectionStatus', 'class'), 'connection-line bad');
 
     // Back: the browser's "online" signal asks again at once.
     await services.standin.reopen();
     await page.evaluate(() => window.dispatchEvent(new Event('online')));
-    await waitForLine(page, /^Online — Windows NCSI responded in \d+ ms\.$/);
+    await waitForLine(page, /^Online — Connectivity check responded in \d+ ms\.$/);
     assert.equal(await page.getAttribute('#statusInternetLight', 'data-state'), 'on');
 
     // The browser's own "offline" signal needs no probe.

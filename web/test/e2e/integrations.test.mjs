@@ -6,12 +6,13 @@ import assert from 'node:assert/strict';
 import { startTestHost, launchBrowser, waitForStartup, seedWorkspace } from './helpers/browser.mjs';
 import { captureDatagrams, freeUDPPort, udpSender } from '../../../host/tests/helpers/udp.mjs';
 import { exampleAntennas } from '../../src/antennas/sampleAntennas.js';
+import { scaled } from '../../../host/tests/helpers/wait.mjs';
 
 const SOLAR = { f107: 150, kp: 2, ap: 7, source: 'NOAA SWPC observed', timestamp: '2025-06-21T15:00:00Z', forecast: false };
 const HOME = { label: 'FN42', latitude: 42.5, longitude: -71, grid: 'FN42', source: 'Maidenhead grid center' };
 // Status from the WSJT-X 2.6.1 capture: DX JA1XYZ in PM95, FT8 on 14.074 MHz.
 const STATUS = captureDatagrams().get('0038_Status.bin');
-const WAIT = { timeout: 25000 };
+const WAIT = { timeout: scaled(25000) };
 
 /** A host listening for WSJT-X and N1MM+, and a page whose workspace holds `settings` and `extra`. */
 async function station(browser, settings, extra = {}) {

@@ -57,6 +57,14 @@ function layoutFaults(page) {
       if (wrap.offsetHeight > pages.clientHeight) faults.push(`${table.id} frame ${wrap.offsetHeight} px high in ${pages.clientHeight}: its scroll bar is out of view`);
       wrap.scrollLeft = wrap.scrollWidth;
       const right = wrap.getBoundingClientRect().right;
+      // A table laid out as one card per row (its heading row not shown) must fit its frame whole.
+      if (table.tHead && getComputedStyle(table.tHead).display === 'none') {
+        for (const row of table.querySelectorAll('tbody tr')) {
+          if (row.getBoundingClientRect().right > frame.right + 1) faults.push(`${table.id || 'table'} card row runs past its frame`);
+        }
+        wrap.scrollLeft = 0;
+        continue;
+      }
       for (const th of table.querySelectorAll('thead th')) {
         const r = th.getBoundingClientRect();
         if (r.width <= 0 || r.right > right + 1) faults.push(`${table.id} column "${th.textContent}" ends at ${r.right}, frame at ${right}`);
@@ -135,6 +143,32 @@ describe('layout', () => {
       assert.ok(brightness(nightLand) < 0.7 * brightness(dayLand), `${theme}: night land ${nightLand} vs day land ${dayLand}`);
       assert.ok(brightness(nightSea) < 0.8 * brightness(daySea), `${theme}: night sea ${nightSea} vs day sea ${daySea}`);
     }
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('at 390×844 the header and bars leave the page most of the height, and the active tab stays in view', async () => {
+    const page = await browser.newPage();
+    await page.setViewportSize({ width: 390, height: 844 });
+    await seedWorkspace(page, WORKSPACE);
+    await page.goto(server.url);
+    await waitForStartup(page);
+    const pageTop = await page.$eval('.pages', (el) => el.getBoundingClientRect().top);
+    assert.ok(pageTop < 844 * 0.33, `the page starts ${pageTop} px down`);
+    const inView = () =>
+      page.$eval('.tabbar', (bar) => {
+        const tab = bar.querySelector('.tab.active').getBoundingClientRect();
+        const box = bar.getBoundingClientRect();
+        return tab.left >= box.left - 1 && tab.right <= box.right + 1;
+      });
+    // Opened from a menu or a link, far-off tabs are scrolled into the bar; the bar shows a cue where
+    // more tabs lie.
+    for (const tab of ['cluster', 'overview', 'logbook', 'results']) {
+      await page.evaluate((name) => document.querySelector(`.tabbar .tab[data-tab="${name}"]`).click(), tab);
+      assert.ok(await inView(), `${tab} tab in view`);
+    }
+    const cues = await page.$eval('.tabbar', (bar) => [bar.classList.contains('more-left'), bar.classList.contains('more-right')]);
+    assert.ok(cues.some(Boolean), 'a cue that the bar scrolls');
     assert.deepEqual(page.errors, []);
     await page.close();
   });

@@ -6,9 +6,10 @@ import assert from 'node:assert/strict';
 import { startTestHost, launchBrowser, openSeededPage } from './helpers/browser.mjs';
 import { startN3FJPStandIn } from '../../../host/tests/helpers/n3fjpStandIn.mjs';
 import { exampleAntennas } from '../../src/antennas/sampleAntennas.js';
+import { scaled } from '../../../host/tests/helpers/wait.mjs';
 
 const HOME = { label: 'FN42', latitude: 42.5, longitude: -71, grid: 'FN42', source: 'Maidenhead grid center' };
-const WAIT = { timeout: 25000 };
+const WAIT = { timeout: scaled(25000) };
 const LOG = '<ADIF_VER:5>3.1.0 <PROGRAMID:6>WSJT-X <EOH>\n'
   + '<CALL:5>K1ABC <GRIDSQUARE:4>FN31 <MODE:2>CW <BAND:3>40m <QSO_DATE:8>20261216 <TIME_ON:6>101500 <EOR>\n'
   + '<CALL:6>JA1XYZ <GRIDSQUARE:4>PM95 <MY_GRIDSQUARE:6>FN42hn <MODE:3>FT8 <BAND:3>20m <FREQ:9>14.074000 <NAME:4>Taro <EOR>\n';

@@ -5,6 +5,7 @@ import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startTestHost, launchBrowser, offlineCopy, seedWorkspace, waitForStartup } from './helpers/browser.mjs';
 import { exampleAntennas } from '../../src/antennas/sampleAntennas.js';
+import { waitFor, scaled } from '../../../host/tests/helpers/wait.mjs';
 
 const ROUTE = {
   antennas: exampleAntennas(),
@@ -34,15 +35,26 @@ const frames = (page) => page.evaluate(() => window.__chartFrames);
 /** Waits until the chart has drawn `more` further frames (generous bound for a loaded machine). */
 async function waitForFrames(page, more) {
   const start = await frames(page);
-  await page.waitForFunction((n) => window.__chartFrames >= n, start + more, { timeout: 20000 });
+  await page.waitForFunction((n) => window.__chartFrames >= n, start + more, { timeout: scaled(20000) });
 }
 
-/** The frame count stays the same over a short while (the loop has stopped). */
+/**
+ * The loop has stopped. Still pictures are drawn on any tab when the data change (the tab switch itself
+ * resizes the canvases; a status reply may land), so a few frames may come; a running loop draws about
+ * every 42 ms. Waits for a quiet half second, then counts the frames of the next two seconds: a running
+ * loop would draw dozens even on a starved machine, still pictures a handful at most.
+ */
 async function assertStill(page, label) {
-  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  const quietHalfSecond = async () => {
+    const before = await frames(page);
+    await page.waitForTimeout(500);
+    return (await frames(page)) === before;
+  };
+  await waitFor(quietHalfSecond, 20000, `${label}: a quiet half second`, 0);
   const before = await frames(page);
-  await page.waitForTimeout(500);
-  assert.equal(await frames(page), before, label);
+  await page.waitForTimeout(2000);
+  const drawn = (await frames(page)) - before;
+  assert.ok(drawn <= 4, `${label}: ${drawn} frames in two seconds`);
 }
 
 async function calculate(page) {
@@ -75,7 +87,7 @@ describe('served by the host', () => {
     assert.equal(await text('overviewStationGrid'), 'EM10');
     assert.equal(await text('overviewSfi'), '150');
     assert.equal(await text('v120HeaderSfi'), '150');
-    assert.match(await text('overviewSolarUpdated'), /^Updated 2025-06-21 15:00 UTC$/);
+    assert.equal(await text('overviewSolarUpdated'), 'manual', 'manual values are never labelled as an update');
     assert.equal(await text('overviewRouteCalls'), 'MY STATION  →  DL1XYZ');
     const best = await page.$$eval('#overviewBestBands li', (li) => li.map((e) => e.textContent));
     assert.ok(best.length >= 5 && !best.some((t) => t.includes('Run a calculation')), best.join('|'));

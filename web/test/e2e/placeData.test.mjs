@@ -3,6 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { startTestHost, launchBrowser } from './helpers/browser.mjs';
+import { scaled } from '../../../host/tests/helpers/wait.mjs';
 
 test('the served page holds ORVEX_CITY_DATA and the map outlines', async () => {
   const server = await startTestHost();
@@ -12,16 +13,16 @@ test('the served page holds ORVEX_CITY_DATA and the map outlines', async () => {
     const page = await browser.newPage();
     const requested = [];
     page.on('request', (req) => {
-      if (req.url().endsWith('/cities.js')) requested.push(req.url());
+      if (req.url().endsWith('/places.bin')) requested.push(req.url());
     });
-    await page.goto(server.url, { waitUntil: 'load', timeout: 30000 });
-    // The place database is added once the page has loaded.
-    await page.waitForFunction(() => window.ORVEX_CITY_DATA !== undefined, null, { timeout: 30000 });
-    // It downloads once, from the start: the head's preload, which the script added at load runs.
-    assert.equal(requested.length, 1, `cities.js requested ${requested.length} times`);
+    await page.goto(server.url, { waitUntil: 'load', timeout: scaled(30000) });
+    // The place database is decoded once the page has loaded.
+    await page.waitForFunction(() => window.ORVEX_CITY_DATA !== undefined, null, { timeout: scaled(30000) });
+    // It downloads once, from the start: the head's own request, which the application takes over.
+    assert.equal(requested.length, 1, `places.bin requested ${requested.length} times`);
     assert.deepEqual(
-      await page.evaluate(() => performance.getEntriesByType('resource').filter((e) => e.name.endsWith('/cities.js')).map((e) => e.initiatorType)),
-      ['link'],
+      await page.evaluate(() => performance.getEntriesByType('resource').filter((e) => e.name.endsWith('/places.bin')).map((e) => e.initiatorType)),
+      ['fetch'],
     );
     const seen = await page.evaluate(() => {
       const data = window.ORVEX_CITY_DATA;

@@ -1,7 +1,7 @@
 // The page is usable before the offline place database has arrived: grids resolve at once, a place
 // name waits for the data and then resolves as it would have anyway, a database that fails to load
 // leaves the documented state, and the page opened from disk loads and searches the same way.
-// The test holds cities.js back (or fails it) through the browser's request routing.
+// The test holds places.bin back (or fails, cuts or damages it) through the browser's request routing.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import {
@@ -14,19 +14,26 @@ const GEOCODING_DISABLED =
 const READY = 'Local operation is ready. GPS and local logger functions remain available.';
 const badge = (page) => page.textContent('#offlinePlacesBadge');
 
-/** Opens the page with cities.js held back until release() (or answered by `fail` instead). */
-async function openHeld(browser, url, { fail = false } = {}) {
+/**
+ * Opens the page with places.bin held back until release(), or answered at once by a 404 (`fail`) or
+ * by the real file changed by `alter` (bytes → bytes).
+ */
+async function openHeld(browser, url, { fail = false, alter = null } = {}) {
   const page = await browser.newPage();
   let release;
   const released = new Promise((resolve) => {
     release = resolve;
   });
-  await page.route('**/cities.js', async (route) => {
+  await page.route('**/places.bin', async (route) => {
     if (fail) return route.fulfill({ status: 404, contentType: 'text/plain', body: '404 page not found\n' });
+    if (alter) {
+      const real = await route.fetch();
+      return route.fulfill({ response: real, body: alter(await real.body()) });
+    }
     await released;
     return route.continue();
   });
-  // The held script keeps the page's load event back, so wait for the document instead.
+  // Whether a held download keeps the page's load event back is the engine's choice; wait for the document.
   await page.goto(url, { waitUntil: 'domcontentloaded' });
   await waitForStartup(page);
   await page.click('.tabbar .tab[data-tab="route"]');
@@ -46,7 +53,7 @@ describe('served by the host', () => {
     await server?.stop();
   });
 
-  test('while cities.js loads, grids resolve and a place name waits, then resolves to the same place', async () => {
+  test('while places.bin loads, grids resolve and a place name waits, then resolves to the same place', async () => {
     const { page, release } = await openHeld(browser, server.url);
     assert.equal(await page.textContent('#statusText'), READY);
     assert.equal(await badge(page), 'Loading offline places…');
@@ -76,7 +83,7 @@ describe('served by the host', () => {
     await page.close();
   });
 
-  test('a cities.js that fails to load leaves the documented state; grids still resolve', async () => {
+  test('a places.bin that fails to load leaves the documented state; grids still resolve', async () => {
     const { page } = await openHeld(browser, server.url, { fail: true });
     await page.waitForFunction(() => document.getElementById('offlinePlacesBadge').textContent === 'Offline city data unavailable');
     await resolve(page, 'origin', 'Silsbee TX');
@@ -88,6 +95,31 @@ describe('served by the host', () => {
     assert.deepEqual(page.errors.filter((e) => !/status of 40[34]/.test(e)), []);
     await page.close();
   });
+});
+
+test('a truncated or damaged places.bin gives the unavailable state, never a wrong place', async () => {
+  const server = await startTestHost();
+  const browser = await launchBrowser();
+  const damage = (bytes) => {
+    const copy = Buffer.from(bytes);
+    copy[Math.floor(copy.length / 2)] ^= 0x20; // one letter of a place alias changes case
+    return copy;
+  };
+  try {
+    for (const [label, alter] of [['truncated', (bytes) => bytes.subarray(0, bytes.length - 4096)], ['damaged', damage]]) {
+      const { page } = await openHeld(browser, server.url, { alter });
+      await page.waitForFunction(() => document.getElementById('offlinePlacesBadge').textContent === 'Offline city data unavailable');
+      await resolve(page, 'origin', 'Silsbee TX');
+      await statusIs(page, 'Location could not be resolved.');
+      assert.equal(await page.textContent('#originResolved'), GEOCODING_DISABLED, label);
+      assert.equal(await page.evaluate(() => window.ORVEX_CITY_DATA), undefined, label);
+      assert.deepEqual(page.errors.filter((e) => !/status of 403/.test(e)), [], label);
+      await page.close();
+    }
+  } finally {
+    await browser.close();
+    await server.stop();
+  }
 });
 
 test('opened from disk, the page starts, loads its places and resolves a place name', async () => {

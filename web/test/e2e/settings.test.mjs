@@ -248,30 +248,35 @@ describe('settings and antennas', () => {
     assert.equal(settings.local_noise_penalty_db, -5);
     assert.equal(await page.inputValue('#setting_receiver_sensitivity_dbm'), '0');
 
-    // Every number of the antenna editor given text, blank, negative, overflowing and NaN.
+    // Every number of the antenna editor given text, blank, negative, overflowing and NaN: an emptied
+    // field keeps the page's rule; anything else outside its range is refused with the range named,
+    // the field outlined, and nothing saved.
     const numberFields = ['Elements', 'Height', 'SiteElevation', 'Orientation', 'Power', 'Loss', 'GainOverride'];
-    const expected = {
-      abc: [0, 20, 0, 0, 100, 0, null],
-      '': [0, 0, 0, 0, 0.001, 0, null],
-      '-5': [0, 0, -5, 355, 0.001, 0, -5],
-      '1e400': [0, 20, 0, 0, 100, 0, null],
-      NaN: [0, 20, 0, 0, 100, 0, null],
-    };
-    for (const [typed, values] of Object.entries(expected)) {
+    const before = (await savedWorkspace(page)).antennas.length;
+    await page.click('#addAntennaBtn');
+    await page.fill('#antennaNameInput', 'Typed blank');
+    for (const field of numberFields) await page.fill(`#antenna${field}Input`, '');
+    await page.click('#saveAntennaBtn');
+    const blank = (await savedWorkspace(page)).antennas.at(-1);
+    assert.deepEqual(
+      [blank.elements, blank.height_agl_ft, blank.site_elevation_asl_ft, blank.orientation_deg, blank.power_w, blank.feedline_loss_db, blank.gain_override_dbi],
+      [0, 0, 0, 0, 0.001, 0, null],
+    );
+    for (const typed of ['abc', '-5', '1e400', 'NaN']) {
       await page.click('#addAntennaBtn');
-      await page.fill('#antennaNameInput', `Typed #${Object.keys(expected).indexOf(typed)}`);
+      await page.fill('#antennaNameInput', `Typed ${typed}`);
       for (const field of numberFields) await page.fill(`#antenna${field}Input`, typed);
+      page.dialogs.length = 0;
       await page.click('#saveAntennaBtn');
-      const a = (await savedWorkspace(page)).antennas.at(-1);
-      assert.deepEqual(
-        [a.elements, a.height_agl_ft, a.site_elevation_asl_ft, a.orientation_deg, a.power_w, a.feedline_loss_db, a.gain_override_dbi],
-        values,
-        JSON.stringify(typed),
-      );
+      await page.waitForFunction(() => document.getElementById('antennaModalError').textContent !== '');
+      assert.equal(await page.textContent('#antennaModalError'), `Yagi elements must be a whole number from 2 to 30 (got “${typed}”).`);
+      assert.equal(await page.getAttribute('#antennaElementsInput', 'aria-invalid'), 'true');
+      assert.equal((await savedWorkspace(page)).antennas.length, before + 1, `${typed}: nothing saved`);
+      await page.click('[data-close-modal="antenna"]');
     }
     await reload(page);
     await page.click('.tabbar .tab[data-tab="antennas"]');
-    assert.equal((await rowTexts(page)).length, 5);
+    assert.equal((await rowTexts(page)).length, before + 1);
     assert.doesNotMatch(await page.textContent('#antennaTable'), /NaN|undefined|Infinity/);
     assert.deepEqual(page.errors, []);
     await page.close();

@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 import { makeHome, freePort, startHost, portIsFree } from '../../../host/tests/helpers/host.mjs';
 import { waitFor, within } from '../../../host/tests/helpers/wait.mjs';
+import { absentDisplay } from '../../../host/tests/helpers/xvfb.mjs';
 import { launchBrowser, waitForStartup } from './helpers/browser.mjs';
 
 let browser;
@@ -28,7 +29,7 @@ async function managedHost(timings) {
   const calls = home.fakeProgram('xdg-open');
   const port = await freePort();
   home.writeConfig({ port });
-  const host = startHost(home, { browserMode: 'default_browser', env: { DISPLAY: ':77', LUMIVAR_TEST_TIMINGS: timings } });
+  const host = startHost(home, { browserMode: 'default_browser', env: { DISPLAY: absentDisplay(home.root), LUMIVAR_TEST_TIMINGS: timings } });
   await host.ready;
   await waitFor(() => existsSync(calls) && readFileSync(calls, 'utf8').endsWith('\n'), EXIT_MS, 'browser launch');
   const url = readFileSync(calls, 'utf8').trim();

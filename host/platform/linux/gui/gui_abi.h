@@ -9,7 +9,7 @@
 extern "C" {
 #endif
 
-#define LUMIVAR_GUI_ABI_VERSION 3
+#define LUMIVAR_GUI_ABI_VERSION 4
 
 typedef struct lumivar_window lumivar_window;
 
@@ -58,6 +58,9 @@ struct lumivar_gui_api {
   /* Sets the window icon by its name in the desktop's icon theme (an installed program's icon). 0 on
      success; otherwise, when the theme has no icon of that name, *error is set. */
   int (*window_set_icon_name)(lumivar_window* w, const char* name, char** error);
+  /* fn(ctx) runs each time a top-level navigation has committed: the document's first bytes are in and
+     the engine paints it as soon as it can. */
+  void (*window_set_commit_handler)(lumivar_window* w, lumivar_task_fn fn, void* ctx);
 };
 
 /* The one symbol the plug-in exports. */

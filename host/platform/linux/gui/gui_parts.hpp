@@ -20,6 +20,7 @@ int windowSetIcon(lumivar_window* w, const char* path, char** error);
 int windowSetIconName(lumivar_window* w, const char* name, char** error);
 void windowMoveToActiveMonitor(lumivar_window* w);
 void windowSetNavigationHandler(lumivar_window* w, lumivar_navigation_fn fn, void* ctx);
+void windowSetCommitHandler(lumivar_window* w, lumivar_task_fn fn, void* ctx);
 void windowNavigate(lumivar_window* w, const char* url);
 void windowSetHTML(lumivar_window* w, const char* html);
 void windowShowMaximized(lumivar_window* w);

@@ -24,6 +24,7 @@ const lumivar_gui_api kApi{
     lumivar_gui::windowFree,
     lumivar_gui::freeString,
     lumivar_gui::windowSetIconName,
+    lumivar_gui::windowSetCommitHandler,
 };
 
 }  // namespace

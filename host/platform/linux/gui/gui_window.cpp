@@ -27,6 +27,8 @@ struct lumivar_window {
   void* messageCtx = nullptr;
   lumivar_navigation_fn onNavigation = nullptr;
   void* navigationCtx = nullptr;
+  lumivar_task_fn onCommit = nullptr;
+  void* commitCtx = nullptr;
 };
 
 namespace lumivar_gui {
@@ -61,6 +63,7 @@ void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, 
 void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* w = static_cast<lumivar_window*>(data);
   if (event == WEBKIT_LOAD_STARTED) w->loadFailed = false;
+  if (event == WEBKIT_LOAD_COMMITTED && w->onCommit) w->onCommit(w->commitCtx);
   if (event == WEBKIT_LOAD_FINISHED && !w->loadFailed && w->onNavigation) w->onNavigation(w->navigationCtx, 1, 0);
 }
 
@@ -160,8 +163,19 @@ lumivar_window* windowCreate(const lumivar_window_options* options, char** error
   WebKitSettings* settings = webkit_web_view_get_settings(w->view);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  // The window may be shown before the page's first paint; the page's own dark ground then shows
+  // through instead of a white flash.
+  GdkRGBA ground{0.043, 0.067, 0.098, 1.0};
+  webkit_web_view_set_background_color(w->view, &ground);
 
   w->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  // The window can be shown before the page's first paint: the page's dark ground fills it meanwhile
+  // rather than the desktop theme's light one.
+  GtkCssProvider* css = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(css, "window { background-color: #0b1119; }", -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(w->window), GTK_STYLE_PROVIDER(css),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
   gtk_window_set_title(GTK_WINDOW(w->window), options->title ? options->title : "");
   clampAndCenter(GTK_WINDOW(w->window), options->width, options->height);
   gtk_container_add(GTK_CONTAINER(w->window), GTK_WIDGET(w->view));
@@ -241,6 +255,11 @@ void windowMoveToActiveMonitor(lumivar_window* w) {
 void windowSetNavigationHandler(lumivar_window* w, lumivar_navigation_fn fn, void* ctx) {
   w->onNavigation = fn;
   w->navigationCtx = ctx;
+}
+
+void windowSetCommitHandler(lumivar_window* w, lumivar_task_fn fn, void* ctx) {
+  w->onCommit = fn;
+  w->commitCtx = ctx;
 }
 
 void windowNavigate(lumivar_window* w, const char* url) {

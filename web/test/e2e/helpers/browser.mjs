@@ -1,11 +1,12 @@
 // Shared set-up for browser tests and tools: the real host in a temporary home, and Debian's Chromium
 // driven by playwright-core with a fresh profile. Nothing here reaches beyond 127.0.0.1.
 import { chromium } from 'playwright-core';
-import { cpSync, mkdtempSync, rmSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { makeHome, freePort, startHost, repoRoot } from '../../../../host/tests/helpers/host.mjs';
+import { scaled } from '../../../../host/tests/helpers/wait.mjs';
 
 export const CHROMIUM_PATH = '/usr/bin/chromium';
 export const CHROMIUM_ARGS = [
@@ -61,6 +62,9 @@ export async function launchBrowser({ viewport = { width: 1440, height: 900 }, d
     viewport,
     deviceScaleFactor,
   });
+  // Playwright's waits only bound a hang here: generous, and longer by the slow-machine factor.
+  context.setDefaultTimeout(scaled(60000));
+  context.setDefaultNavigationTimeout(scaled(60000));
   return {
     context,
     /** A new page that records console errors and uncaught exceptions in `page.errors`. */
@@ -84,6 +88,10 @@ export async function launchBrowser({ viewport = { width: 1440, height: 900 }, d
 export function offlineCopy() {
   const dir = mkdtempSync(path.join(os.tmpdir(), 'lumivar-offline-'));
   cpSync(STATIC_DIR, dir, { recursive: true });
+  // What the host writes beside the offline page: the place database as a script (a page opened from
+  // disk may not fetch a file).
+  const places = readFileSync(path.join(STATIC_DIR, 'places.bin')).toString('base64');
+  writeFileSync(path.join(dir, 'places.js'), `window.ORVEX_PLACE_BYTES = "${places}";\n`);
   const index = pathToFileURL(path.join(dir, 'index.html')).href;
   return {
     dir,
