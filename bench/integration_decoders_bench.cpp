@@ -9,7 +9,7 @@
 #include "integrations/n1mm_decoder.hpp"
 #include "integrations/payload_decoders.hpp"
 #include "integrations/wsjtx_decoder.hpp"
-#include "integrations/wsjtx_encoder.hpp"
+#include "support/wsjtx_encoder.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <future>
 
-#include "cluster/cluster_test_fixture.hpp"
+#include "support/cluster_test_fixture.hpp"
 #include "server/server_endpoints.hpp"
 
 namespace lumivar {

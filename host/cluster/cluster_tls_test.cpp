@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "cluster/cluster_test_fixture.hpp"
+#include "support/cluster_test_fixture.hpp"
 
 namespace lumivar {
 namespace {

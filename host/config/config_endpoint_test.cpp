@@ -8,7 +8,7 @@
 #include "config/config_endpoint.hpp"
 #include "config/config_file.hpp"
 #include "server/app_runtime.hpp"
-#include "testing/temp_home.hpp"
+#include "support/temp_home.hpp"
 
 namespace lumivar {
 namespace {

@@ -7,7 +7,7 @@
 #include "config/config_json.hpp"
 #include "config/secret.hpp"
 #include "platform/files.hpp"
-#include "testing/temp_home.hpp"
+#include "support/temp_home.hpp"
 
 namespace lumivar {
 namespace {

@@ -10,7 +10,7 @@
 #include "gps/gps_endpoints.hpp"
 #include "gps/gps_supervisor.hpp"
 #include "server/app_runtime.hpp"
-#include "testing/pseudo_terminal.hpp"
+#include "support/pseudo_terminal.hpp"
 
 namespace lumivar {
 namespace {

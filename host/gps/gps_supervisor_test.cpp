@@ -17,7 +17,7 @@
 #include "gps/gps_supervisor.hpp"
 #include "gps/nmea_lines.hpp"
 #include "server/app_runtime.hpp"
-#include "testing/pseudo_terminal.hpp"
+#include "support/pseudo_terminal.hpp"
 
 namespace lumivar {
 namespace {

@@ -11,9 +11,9 @@
 #include "integrations/connector_task.hpp"
 #include "integrations/logger_control.hpp"
 #include "server/app_runtime.hpp"
-#include "testing/runtime_probe.hpp"
-#include "testing/temp_home.hpp"
-#include "testing/wait.hpp"
+#include "support/runtime_probe.hpp"
+#include "support/temp_home.hpp"
+#include "support/wait.hpp"
 
 namespace lumivar {
 namespace {

@@ -5,7 +5,7 @@
 #include "integrations/event_feed.hpp"
 #include "integrations/logger_contact.hpp"
 #include "integrations/wsjtx_decoder.hpp"
-#include "integrations/wsjtx_encoder.hpp"
+#include "support/wsjtx_encoder.hpp"
 #include "server/app_runtime.hpp"
 #include "server/server_endpoints.hpp"
 

@@ -9,10 +9,10 @@
 #include "integrations/logger_control.hpp"
 #include "integrations/xmlrpc.hpp"
 #include "server/app_runtime.hpp"
-#include "testing/hanging_listener.hpp"
-#include "testing/runtime_probe.hpp"
-#include "testing/wait.hpp"
-#include "testing/xmlrpc_stand_in.hpp"
+#include "support/hanging_listener.hpp"
+#include "support/runtime_probe.hpp"
+#include "support/wait.hpp"
+#include "support/xmlrpc_stand_in.hpp"
 
 namespace lumivar {
 namespace {

@@ -11,10 +11,10 @@
 #include "integrations/logger_control.hpp"
 #include "integrations/logger_endpoints.hpp"
 #include "server/app_runtime.hpp"
-#include "testing/runtime_probe.hpp"
-#include "testing/temp_home.hpp"
-#include "testing/wait.hpp"
-#include "testing/xmlrpc_stand_in.hpp"
+#include "support/runtime_probe.hpp"
+#include "support/temp_home.hpp"
+#include "support/wait.hpp"
+#include "support/xmlrpc_stand_in.hpp"
 
 namespace lumivar {
 namespace {

@@ -10,9 +10,9 @@
 #include "integrations/n3fjp_connector.hpp"
 #include "integrations/n3fjp_protocol.hpp"
 #include "server/app_runtime.hpp"
-#include "testing/full_backlog_listener.hpp"
-#include "testing/runtime_probe.hpp"
-#include "testing/wait.hpp"
+#include "support/full_backlog_listener.hpp"
+#include "support/runtime_probe.hpp"
+#include "support/wait.hpp"
 
 namespace lumivar {
 namespace {

@@ -6,7 +6,7 @@
 #include "integrations/adif_reader.hpp"
 #include "integrations/n1mm_decoder.hpp"
 #include "integrations/payload_decoders.hpp"
-#include "integrations/wsjtx_encoder.hpp"
+#include "support/wsjtx_encoder.hpp"
 
 namespace lumivar {
 namespace {

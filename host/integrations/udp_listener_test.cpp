@@ -8,7 +8,7 @@
 
 #include "integrations/logger_control.hpp"
 #include "integrations/udp_socket.hpp"
-#include "integrations/wsjtx_encoder.hpp"
+#include "support/wsjtx_encoder.hpp"
 #include "server/app_runtime.hpp"
 #include "server/server_endpoints.hpp"
 

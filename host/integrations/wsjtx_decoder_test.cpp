@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "integrations/wsjtx_decoder.hpp"
-#include "integrations/wsjtx_encoder.hpp"
+#include "support/wsjtx_encoder.hpp"
 
 namespace lumivar {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "testing/temp_home.hpp"
+#include "support/temp_home.hpp"
 
 namespace lumivar {
 namespace {

@@ -7,7 +7,7 @@
 #include "launch/native_window.hpp"
 #include "launch/paths.hpp"
 #include "launch/startup_error.hpp"
-#include "testing/temp_home.hpp"
+#include "support/temp_home.hpp"
 
 namespace lumivar {
 namespace {

@@ -13,8 +13,8 @@
 #include "services/service_urls.hpp"
 #include "services/url_redaction.hpp"
 #include "services/xml_record.hpp"
-#include "testing/hanging_listener.hpp"
-#include "testing/temp_home.hpp"
+#include "support/hanging_listener.hpp"
+#include "support/temp_home.hpp"
 
 namespace lumivar {
 namespace {

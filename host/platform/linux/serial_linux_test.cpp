@@ -19,7 +19,7 @@
 
 #include "gps/gps_port.hpp"
 #include "platform/serial.hpp"
-#include "testing/pseudo_terminal.hpp"
+#include "support/pseudo_terminal.hpp"
 
 namespace lumivar::platform {
 namespace {

@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "testing/http_standin.hpp"
+#include "support/http_standin.hpp"
 
 namespace lumivar::testing {
 

@@ -12,8 +12,8 @@
 
 #include "cluster/cluster_endpoints.hpp"
 #include "server/app_runtime.hpp"
-#include "testing/line_server.hpp"
-#include "testing/temp_home.hpp"
+#include "support/line_server.hpp"
+#include "support/temp_home.hpp"
 
 namespace lumivar::testing {
 
