@@ -7,10 +7,10 @@
 #include "callbook/callbook_endpoints.hpp"
 #include "callbook/callbook_lookup.hpp"
 #include "callbook/callbook_sessions.hpp"
-#include "support/callbook_test_services.hpp"
 #include "common/clock.hpp"
 #include "server/app_runtime.hpp"
 #include "services/connectivity.hpp"
+#include "support/callbook_test_services.hpp"
 
 namespace lumivar {
 namespace {

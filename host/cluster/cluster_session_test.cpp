@@ -4,8 +4,8 @@
 
 #include <future>
 
-#include "support/cluster_test_fixture.hpp"
 #include "server/server_endpoints.hpp"
+#include "support/cluster_test_fixture.hpp"
 
 namespace lumivar {
 namespace {

@@ -5,9 +5,9 @@
 #include "integrations/event_feed.hpp"
 #include "integrations/logger_contact.hpp"
 #include "integrations/wsjtx_decoder.hpp"
-#include "support/wsjtx_encoder.hpp"
 #include "server/app_runtime.hpp"
 #include "server/server_endpoints.hpp"
+#include "support/wsjtx_encoder.hpp"
 
 namespace lumivar {
 namespace {

@@ -8,9 +8,9 @@
 
 #include "integrations/logger_control.hpp"
 #include "integrations/udp_socket.hpp"
-#include "support/wsjtx_encoder.hpp"
 #include "server/app_runtime.hpp"
 #include "server/server_endpoints.hpp"
+#include "support/wsjtx_encoder.hpp"
 
 namespace lumivar {
 namespace {
