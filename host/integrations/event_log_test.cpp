@@ -105,7 +105,9 @@ TEST(EventLog, CursorReadsEveryEventOnceAndCountsWhatLeftTheLog) {
   for (const auto& c : cases) {
     auto page = eventsAfter(rt, c.after);
     ASSERT_EQ(page.events.size(), c.count) << c.after;
-    if (c.count > 0) EXPECT_EQ(page.events.front().seq, c.first) << c.after;
+    if (c.count > 0) {
+      EXPECT_EQ(page.events.front().seq, c.first) << c.after;
+    }
     EXPECT_EQ(page.next, c.next) << c.after;
     EXPECT_EQ(page.missed, c.missed) << c.after;
   }

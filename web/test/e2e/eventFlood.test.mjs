@@ -4,6 +4,7 @@
 // (5 s here; 30 s is the full run: LIVE_FLOOD_SECONDS=30 node --test web/test/e2e/eventFlood.test.mjs).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { startTestHost, launchBrowser, waitForStartup } from './helpers/browser.mjs';
 import { freeUDPPort, udpSender } from '../../../host/tests/helpers/udp.mjs';
 import { wsjtxDecode } from '../../../host/tests/helpers/wsjtxEncode.mjs';
@@ -61,8 +62,13 @@ test(`${PER_SECOND} datagrams/s for ${SECONDS} s with a save every 2 s: every ev
     const stats = await page.evaluate(() => ({ ...window.__lumivarEvents, bySource: { ...window.__lumivarEvents.bySource } }));
     assert.equal(stats.missed, 0, 'nothing fell out of the host’s log before the page read it');
     assert.equal(stats.gaps, 0, 'sequence numbers follow on');
-    assert.equal((stats.bySource.wsjtx ?? 0) - (start.wsjtx ?? 0), total, 'every datagram became an event the page read');
-    t.diagnostic(`${total} datagrams, ${saves} saves, ${stats.reads} event reads by the page`);
+    // A machine busy with other work can leave the host unscheduled for longer than its socket's receive
+    // queue lasts at this rate; the kernel then drops datagrams and counts them on that socket. Those never
+    // reached the program. Every other datagram must have become an event the page read: one sent while a
+    // save had the listener closed would be refused without being counted, and show as a shortfall here.
+    const dropped = kernelDrops(port);
+    assert.equal((stats.bySource.wsjtx ?? 0) - (start.wsjtx ?? 0), total - dropped, `every datagram the host received became an event the page read (${dropped} dropped by the kernel)`);
+    t.diagnostic(`${total} datagrams, ${dropped} dropped by the kernel, ${saves} saves, ${stats.reads} event reads by the page`);
     const shown = await page.$$eval('#integrationEventsTable tbody tr', (rows) => rows.length);
     assert.ok(shown > 0);
   } finally {
@@ -71,3 +77,22 @@ test(`${PER_SECOND} datagrams/s for ${SECONDS} s with a save every 2 s: every ev
     await server.stop();
   }
 });
+
+/** The datagrams the kernel dropped on the UDP socket bound to a local port (the last column of /proc/net/udp). */
+function kernelDrops(port) {
+  const hexPort = port.toString(16).toUpperCase().padStart(4, '0');
+  let drops = 0;
+  for (const file of ['/proc/net/udp', '/proc/net/udp6']) {
+    let text;
+    try {
+      text = readFileSync(file, 'utf8');
+    } catch {
+      continue;
+    }
+    for (const line of text.split('\n').slice(1)) {
+      const fields = line.trim().split(/\s+/);
+      if (fields.length > 12 && fields[1].endsWith(`:${hexPort}`)) drops += Number(fields[fields.length - 1]) || 0;
+    }
+  }
+  return drops;
+}
