@@ -9,10 +9,13 @@ import { MAX_ACTIVITY_ROWS, activityRows, addHeard, clearActivity } from '../src
 import { deriveRow, rowComparator, rowPasses } from '../src/activity/activityView.js';
 import { countryOf, knownCountry, resolveCountries, setCountryFetch } from '../src/activity/countryLookup.js';
 import { parseDecodeText } from '../src/activity/decodeText.js';
+import { setDxTarget } from '../src/activity/dxTarget.js';
 import { buildWorkedIndex, loggedContacts, workedMark } from '../src/activity/workedBefore.js';
 import { isApproximate } from '../src/callbook/autoLookup.js';
 import { locationFallbackFromAvailableDetails } from '../src/callbook/locationFallback.js';
+import { currentNotice, proposalHeld, proposeExternalTarget, resetFollowing, setFollowCommit, setFollowTiming } from '../src/integrations/following.js';
 import { bestHeard } from '../src/overview/heardCard.js';
+import { state } from '../src/state/state.js';
 
 const NOW = Date.parse('2026-12-18T20:00:00Z');
 const at = (s) => new Date(NOW - s * 1000).toISOString();
@@ -183,4 +186,27 @@ test('ordering and filters of the list and the overview card', () => {
   assert.deepEqual(pass({ band: '20' }), ['A', 'B']);
   assert.deepEqual(pass({ continent: 'EU', cqOnly: true }), ['A', 'C']);
   assert.deepEqual(bestHeard(rows, 2).map((r) => r.call), ['C', 'A']);
+});
+
+test('picking a heard station drops the external proposals still waiting, so they cannot overwrite it', async () => {
+  const applied = [];
+  setFollowCommit(async (u) => applied.push(u.call));
+  setFollowTiming({ settle: 60000 });
+  state.settings = { external_input_priority: 'Ask before replacing', logger_autofill_fields: 'Call, grid, band, mode' };
+  state.dxCall = 'W1AW';
+  try {
+    // WSJT-X's call waits for its grid; a logger's full change waits in the notice for an answer.
+    const held = proposeExternalTarget('wsjtx', { call: 'JA1XYZ' });
+    await proposeExternalTarget('n1mm', { call: 'DL1ABC', grid: 'JO62' });
+    assert.ok(proposalHeld('wsjtx'));
+    assert.match(currentNotice(), /DL1ABC/);
+    assert.equal(await setDxTarget({ call: 'VK2DEF', grid: 'QF56', band: '20' }), true);
+    assert.equal(await held, false);
+    assert.equal(proposalHeld('wsjtx'), false);
+    assert.equal(currentNotice(), '');
+    assert.deepEqual([state.dxCall, applied], ['VK2DEF', []]);
+  } finally {
+    resetFollowing();
+    setFollowTiming();
+  }
 });

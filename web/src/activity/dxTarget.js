@@ -7,6 +7,7 @@ import { countryCentreFallback } from '../callbook/countryFallback.js';
 import { BAND_ORDER } from '../core/bands.js';
 import { setFieldValue } from '../core/dom.js';
 import { validMaidenheadGrid } from '../geo/maidenhead.js';
+import { supersedeProposals } from '../integrations/following.js';
 import { assignLocation } from '../places/assignLocation.js';
 import { resolveLocationDirect } from '../places/directForms.js';
 import { setStatus } from '../shell/status.js';
@@ -44,6 +45,8 @@ function destinationFor(call, grid) {
 export async function setDxTarget(heard) {
   const call = String(heard?.call ?? '').trim().toUpperCase();
   if (!call) return false;
+  // A click is the operator's own choice: an external proposal still waiting must not overwrite it.
+  supersedeProposals();
   const grid = String(heard.grid ?? '').trim().toUpperCase();
   if (!validMaidenheadGrid(grid)) await countryOf(call);
   const destination = destinationFor(call, grid);

@@ -37,13 +37,22 @@ export function activityMinutes() {
 }
 
 /**
+ * A call's log-book mark on a band ("new-country", "new-band", "worked" or ""), from the log book and
+ * the countries known now. A call whose country is not known yet can only be "worked" or "".
+ */
+export function logMark(call, band) {
+  const c = String(call ?? '').trim().toUpperCase();
+  return workedMark(index, c, knownCountry(c)?.entity ?? '', band);
+}
+
+/**
  * A call's country as the page knows it, with its log-book mark on a band: "Japan (AS, CQ 25) · New
  * band", or '' while the country is not known.
  */
 export function countryWithMark(call, band) {
   const country = knownCountry(call);
   if (!country) return '';
-  const mark = WORKED_LABELS[workedMark(index, String(call).toUpperCase(), country.entity, band)];
+  const mark = WORKED_LABELS[logMark(call, band)];
   return `${country.entity} (${country.continent}, CQ ${country.cq_zone})${mark ? ` · ${mark}` : ''}`;
 }
 

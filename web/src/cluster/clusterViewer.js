@@ -1,7 +1,7 @@
 // Drawing the cluster viewer: badge, connection buttons, the filtered spot table, the selected spot and
 // the raw console; picking a spot and clearing the list. Cluster text reaches the page only through
 // esc() or textContent.
-import { countryWithMark } from '../activity/index.js';
+import { countryWithMark, logMark } from '../activity/index.js';
 import { lastConnectivityProbeOnline } from '../connectivity/connectivityState.js';
 import { moduleEnabled } from '../connectivity/networkModules.js';
 import { $, fieldValue, setText } from '../core/dom.js';
@@ -113,7 +113,7 @@ export function renderClusterViewer(nowMs = Date.now()) {
     body.innerHTML = `<tr class="empty-row"><td colspan="${SPOT_COLUMNS.length}"></td></tr>`;
     body.querySelector('td').textContent = why;
   } else {
-    renderSpotTable(body, $('clusterSpotsWrap'), spots, state.selectedClusterSpot?.id, nowMs, SPOT_COLUMNS.length);
+    renderSpotTable(body, $('clusterSpotsWrap'), spots, state.selectedClusterSpot?.id, nowMs, SPOT_COLUMNS.length, (s) => logMark(s.dx_call, s.band));
   }
   renderSelectedClusterSpot();
   renderClusterRawConsole();

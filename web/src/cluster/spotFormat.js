@@ -1,10 +1,11 @@
 // How the cluster viewer writes a spot: the table rows, the detail box, the copied text and the badge.
 // Pure functions; every text that came from the cluster goes through esc() or into textContent.
+import { WORKED_LABELS } from '../activity/workedBefore.js';
 import { esc } from '../core/dom.js';
 import { spotAgeMinutes } from './clusterSpots.js';
 
 /** Columns of the spot table. */
-export const SPOT_COLUMNS = ['UTC', 'Age', 'Frequency', 'Band', 'Call', 'Spotter', 'Mode', 'Comment', 'Status'];
+export const SPOT_COLUMNS = ['UTC', 'Age', 'Frequency', 'Band', 'Call', 'Log', 'Spotter', 'Mode', 'Comment', 'Status'];
 
 /** "HH:MM" in UTC of an epoch-ms time. */
 export function formatUTCTime(ms) {
@@ -34,19 +35,23 @@ export function frequencyText(khz) {
 
 /**
  * The table rows of the spots, the one with `selectedId` marked. `offset` is the list position of the
- * first (rows at odd positions are striped, wherever the drawn part of the list starts).
+ * first (rows at odd positions are striped, wherever the drawn part of the list starts). `markOf(spot)`
+ * gives the spot's log-book mark ("new-country", "new-band", "worked" or "").
  */
-export function spotRowsHtml(spots, selectedId, nowMs = Date.now(), offset = 0) {
+export function spotRowsHtml(spots, selectedId, nowMs = Date.now(), offset = 0, markOf = () => '') {
   let html = '';
   spots.forEach((s, i) => {
     const age = spotAgeMinutes(s, nowMs);
     const [status, cls] = spotFreshness(age);
     const classes = [(offset + i) % 2 ? 'alt' : '', s.id === selectedId ? 'selected' : ''].filter(Boolean).join(' ');
+    const mark = markOf(s);
+    const label = WORKED_LABELS[mark] ?? '';
     const attrs = (classes ? ` class="${classes}"` : '') + (s.id === selectedId ? ' aria-selected="true"' : '');
     html +=
       `<tr data-id="${esc(s.id)}"${attrs}><td class="mono">${formatUTCTime(s.time)}</td>` +
       `<td class="${cls}">${spotAgeText(age)}</td><td class="num mono">${frequencyText(s.frequency_khz)}</td>` +
       `<td>${s.band ? `${esc(s.band)} m` : '—'}</td><td class="mono spot-call">${esc(s.dx_call)}</td>` +
+      `<td>${label ? `<span class="mark mark-${mark}">${label}</span>` : ''}</td>` +
       `<td class="mono">${esc(s.spotter)}</td><td>${esc(s.mode)}</td><td class="spot-comment">${esc(s.comment)}</td>` +
       `<td class="${cls}">${status}</td></tr>`;
   });

@@ -8,7 +8,7 @@ const BUFFER_ROWS = 20;
 /** Row height assumed before one has been measured (px). */
 const DEFAULT_ROW_PX = 28;
 
-let view = { body: null, wrap: null, spots: [], selectedId: undefined, nowMs: 0 };
+let view = { body: null, wrap: null, spots: [], selectedId: undefined, nowMs: 0, markOf: () => '' };
 let drawn = { first: 0, last: 0 };
 let rowPx = DEFAULT_ROW_PX;
 let frame = 0;
@@ -30,7 +30,7 @@ function draw(columns) {
   const range = rowWindow(wrap.scrollTop, wrap.clientHeight || 420, spots.length, rowPx);
   body.innerHTML =
     spacer(range.first * rowPx, columns) +
-    spotRowsHtml(spots.slice(range.first, range.last), view.selectedId, view.nowMs, range.first) +
+    spotRowsHtml(spots.slice(range.first, range.last), view.selectedId, view.nowMs, range.first, view.markOf) +
     spacer((spots.length - range.last) * rowPx, columns);
   drawn = range;
   return range;
@@ -53,10 +53,11 @@ export function setSpotTableSelection(id) {
 
 /**
  * Fills `body` (inside the scrolling `wrap`) with the rows of `spots` around the view, the row with
- * `selectedId` marked. Later scrolling draws the rows that come into view.
+ * `selectedId` marked and each with its log-book mark from `markOf(spot)`. Later scrolling draws the
+ * rows that come into view.
  */
-export function renderSpotTable(body, wrap, spots, selectedId, nowMs, columns) {
-  view = { body, wrap, spots, selectedId, nowMs };
+export function renderSpotTable(body, wrap, spots, selectedId, nowMs, columns, markOf = () => '') {
+  view = { body, wrap, spots, selectedId, nowMs, markOf };
   if (!wired.has(wrap)) {
     wired.add(wrap);
     wrap.addEventListener('scroll', () => onScroll(columns), { passive: true });

@@ -177,6 +177,20 @@ export function proposeExternalTarget(source, fields) {
   });
 }
 
+/**
+ * The operator picked a target of their own (a heard station): proposals still held for their grid and
+ * the notice on screen are older news, and applying them later would undo that pick. They are dropped
+ * (resolving false); ignored values and write-backs are kept.
+ */
+export function supersedeProposals() {
+  for (const held of pending.values()) {
+    clearTimeout(held.timer);
+    held.resolve(false);
+  }
+  pending.clear();
+  hideNotice();
+}
+
 /** True while a proposal of the source waits for its grid. */
 export function proposalHeld(source) {
   return pending.has(source);

@@ -105,6 +105,8 @@ test('with no callbook, Analyze Spot places a spot without a location at its cou
     node.send(`Hello K1ABC\r\nDX de W3LPL: 14205.0 ZS6ABC up 5 SSB ${hhmm}Z\r\n`);
     await page.click('.tabbar .tab[data-tab="cluster"]');
     await page.waitForFunction(() => document.querySelectorAll('#clusterSpotsBody tr[data-id]').length === 1, null, WAIT);
+    // An empty log book: the spot's row says its country is a new one.
+    await page.waitForFunction(() => document.querySelector('#clusterSpotsBody tr[data-id] .mark')?.textContent === 'New country', null, WAIT);
     await page.dblclick('#clusterSpotsBody tr:has-text("ZS6ABC")');
     await page.waitForFunction(() => /^Analyzed ZS6ABC/.test(document.getElementById('statusText').textContent), null, WAIT);
     assert.deepEqual(page.dialogs, []);

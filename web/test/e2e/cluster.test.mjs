@@ -171,11 +171,11 @@ test('a long list draws the rows in view and follows the scroll', async () => {
     const drawn = await rows(page);
     assert.equal(drawn[0], benchCall(0));
     assert.ok(drawn.length < 100, `${drawn.length} rows drawn`);
-    // UTC, frequency and band read whole at 1024 px and wider; the comment gives way.
+    // UTC, frequency, band and the log-book mark read whole at 1024 px and wider; the comment gives way.
     for (const width of [1440, 1024]) {
       await page.setViewportSize({ width, height: 768 });
       const clipped = await page.$eval('#clusterSpotsBody tr[data-id] ', (tr) =>
-        [0, 2, 3].filter((i) => tr.cells[i].scrollWidth > tr.cells[i].clientWidth).map((i) => tr.cells[i].textContent));
+        [0, 2, 3, 5].filter((i) => tr.cells[i].scrollWidth > tr.cells[i].clientWidth).map((i) => tr.cells[i].textContent));
       assert.deepEqual(clipped, [], `clipped at ${width} px`);
     }
 
