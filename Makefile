@@ -82,8 +82,11 @@ test-sanitize-run:
 	  node --test --test-concurrency=4 $(SANITIZED_PROCESS_TESTS)
 
 # The host process tests the sanitizer builds run: all but those that need the window plug-in (the
-# native window, the package) and the soak, whose load is for the release build.
-SANITIZED_PROCESS_TESTS := $(filter-out %/native_window.test.mjs %/package.test.mjs %/soak.test.mjs, \
+# native window, its showing, the package) and the soak and the connection budgets, whose loads are for
+# the release build (a sanitized host is several times slower, so a flood's timing there says nothing of
+# the program's; the budgets' unit tests run under both sanitizers).
+SANITIZED_PROCESS_TESTS := $(filter-out %/native_window.test.mjs %/native_window_show.test.mjs %/package.test.mjs \
+  %/soak.test.mjs %/budgets.test.mjs, \
   $(sort $(wildcard host/tests/*.test.mjs)))
 
 # Debug build with ThreadSanitizer: the host, the unit tests that run threads, and the save probe.

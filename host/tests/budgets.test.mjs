@@ -120,7 +120,7 @@ test('600 slow bodies, 530 clients that never read, 600 silent ones: every local
     // Clients that ask for the largest file and never read a byte of it.
     const stalled = flood({ port, count: 530, open: (sock) => {
       sock.pause();
-      sock.write(`GET /cities.js HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n\r\n`);
+      sock.write(`GET /places.bin HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n\r\n`);
     } });
     try {
       await waitFor(() => stalled.socks.size >= 530, bound(20000), 'the non-reading clients connecting');
