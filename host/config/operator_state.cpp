@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "common/bounded_json.hpp"
 #include "common/text.hpp"
 #include "launch/paths.hpp"
 #include "platform/files.hpp"
@@ -22,31 +23,9 @@ namespace fs = std::filesystem;
 constexpr const char* kInvalidJSON = "invalid operator-state JSON";
 constexpr uintmax_t kStoredStateReadCap = 64u << 20;
 
-// Checks nesting before anything builds a tree of it: a value nested deeper than the limit is refused.
-class DepthCheck : public nlohmann::json_sax<nlohmann::json> {
- public:
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t&) override { return true; }
-  bool string(string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
-  bool start_object(std::size_t) override { return ++depth_ <= kOperatorStateMaxDepth; }
-  bool key(string_t&) override { return true; }
-  bool end_object() override { return --depth_ >= 0; }
-  bool start_array(std::size_t) override { return ++depth_ <= kOperatorStateMaxDepth; }
-  bool end_array() override { return --depth_ >= 0; }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
-
- private:
-  int depth_ = 0;
-};
-
-bool wellFormedWithinDepth(std::string_view text) {
-  DepthCheck check;
-  return nlohmann::json::sax_parse(text, &check, nlohmann::json::input_format_t::json, true);
-}
+// Operator state may nest deeper than a request body (a workspace holds tables of tables), so it keeps
+// its own limit on the shared check.
+bool wellFormedWithinDepth(std::string_view text) { return jsonWithinDepth(text, kOperatorStateMaxDepth); }
 
 std::string errorText(const std::string& what, const fs::path& path, const std::error_code& ec) {
   return what + " " + path.string() + ": " + ec.message();
